@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Parlovex, then starts it ("run") or runs every test ("test").
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mode=${1:-run}
+build=${PVX_BUILD_DIR:-build}
+
+packages=(cmake g++ make pkg-config qt6-base-dev libqt6svg6-dev qt6-translations-l10n
+          libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-xkb-utils fonts-liberation2)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+werror=OFF
+[ -n "${CI:-}" ] && werror=ON
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPVX_WERROR=$werror
+cmake --build "$build" -j "$(nproc)"
+
+case "$mode" in
+  run)
+    if [ -x "$build/parlovex" ]; then
+      exec "$build/parlovex"
+    else
+      echo "Built the core; the desktop program is not part of this build yet."
+    fi
+    ;;
+  test)
+    export QT_QPA_PLATFORM=offscreen
+    ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+    ;;
+  *)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,216 @@
+#include "common/cp1251.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+
+namespace pvx {
+namespace {
+
+// Pairs of (upper, lower) bytes for the Cyrillic letters outside the А..я block.
+constexpr std::array<std::array<unsigned char, 2>, 15> kCasePairs = {{{0x80, 0x90},
+                                                                      {0x81, 0x83},
+                                                                      {0x8A, 0x9A},
+                                                                      {0x8C, 0x9C},
+                                                                      {0x8D, 0x9D},
+                                                                      {0x8E, 0x9E},
+                                                                      {0x8F, 0x9F},
+                                                                      {0xA1, 0xA2},
+                                                                      {0xA3, 0xBC},
+                                                                      {0xA5, 0xB4},
+                                                                      {0xA8, 0xB8},
+                                                                      {0xAA, 0xBA},
+                                                                      {0xAF, 0xBF},
+                                                                      {0xB2, 0xB3},
+                                                                      {0xBD, 0xBE}}};
+
+struct CaseTables {
+  std::array<char, 256> lower{};
+  std::array<char, 256> upper{};
+  CaseTables() {
+    for (int i = 0; i < 256; ++i) lower[i] = upper[i] = static_cast<char>(i);
+    for (int c = 'A'; c <= 'Z'; ++c) {
+      lower[c] = static_cast<char>(c + 32);
+      upper[c + 32] = static_cast<char>(c);
+    }
+    for (int c = 0xC0; c <= 0xDF; ++c) {
+      lower[c] = static_cast<char>(c + 32);
+      upper[c + 32] = static_cast<char>(c);
+    }
+    for (const auto& p : kCasePairs) {
+      lower[p[0]] = static_cast<char>(p[1]);
+      upper[p[1]] = static_cast<char>(p[0]);
+    }
+  }
+};
+
+const CaseTables& Tables() {
+  static const CaseTables tables;
+  return tables;
+}
+
+// Decodes one UTF-8 sequence at s[i]; returns its length, or 0 when it is not valid UTF-8.
+size_t DecodeUtf8(std::string_view s, size_t i, char32_t& cp) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  if (b0 < 0x80) {
+    cp = b0;
+    return 1;
+  }
+  size_t len;
+  char32_t min;
+  if ((b0 & 0xE0) == 0xC0) {
+    len = 2, cp = b0 & 0x1F, min = 0x80;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    len = 3, cp = b0 & 0x0F, min = 0x800;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    len = 4, cp = b0 & 0x07, min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (i + len > s.size()) return 0;
+  for (size_t k = 1; k < len; ++k) {
+    const auto b = static_cast<unsigned char>(s[i + k]);
+    if ((b & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return len;
+}
+
+// One iconv conversion descriptor, opened once per thread and direction.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  // Converts one piece; returns false when iconv refused its first character.
+  bool Convert(std::string_view in, std::string& out) {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char* src = const_cast<char*>(in.data());
+    size_t left = in.size();
+    char buffer[4096];
+    while (left > 0) {
+      char* dst = buffer;
+      size_t room = sizeof buffer;
+      size_t r = iconv(cd_, &src, &left, &dst, &room);
+      out.append(buffer, static_cast<size_t>(dst - buffer));
+      if (r == static_cast<size_t>(-1) && errno != E2BIG) return false;
+    }
+    return true;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+}  // namespace
+
+char ToLower1251(char c) { return Tables().lower[static_cast<unsigned char>(c)]; }
+char ToUpper1251(char c) { return Tables().upper[static_cast<unsigned char>(c)]; }
+
+std::string Lower1251(std::string_view s) {
+  const auto& t = Tables().lower;
+  std::string out(s.size(), '\0');
+  for (size_t i = 0; i < s.size(); ++i) out[i] = t[static_cast<unsigned char>(s[i])];
+  return out;
+}
+
+bool EqualNoCase1251(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  const auto& t = Tables().lower;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (t[static_cast<unsigned char>(a[i])] != t[static_cast<unsigned char>(b[i])]) return false;
+  }
+  return true;
+}
+
+std::string Utf8ToCp1251(std::string_view utf8, bool* lossy) {
+  thread_local Converter converter("WINDOWS-1251", "UTF-8");
+  std::string out;
+  out.reserve(utf8.size());
+  bool lost = false;
+  // Convert valid runs with iconv; a character it cannot map, or a broken sequence, becomes "?".
+  size_t i = 0;
+  while (i < utf8.size()) {
+    size_t run = i;
+    char32_t cp = 0;
+    while (run < utf8.size()) {
+      size_t len = DecodeUtf8(utf8, run, cp);
+      if (len == 0) break;
+      run += len;
+    }
+    size_t pos = i;
+    while (pos < run) {
+      std::string piece;
+      const size_t before = out.size();
+      if (converter.Convert(utf8.substr(pos, run - pos), piece)) {
+        out += piece;
+        pos = run;
+        break;
+      }
+      // iconv stopped at an unmappable character: keep what it converted, then skip that one.
+      out += piece;
+      size_t done = pos;
+      {
+        // Find how many input bytes produced the converted piece: one byte per character.
+        size_t chars = out.size() - before;
+        for (size_t k = 0; k < chars; ++k) done += DecodeUtf8(utf8, done, cp);
+      }
+      out += '?';
+      lost = true;
+      pos = done + DecodeUtf8(utf8, done, cp);
+    }
+    i = run;
+    if (i < utf8.size()) {  // a byte that starts no valid UTF-8 sequence
+      out += '?';
+      lost = true;
+      ++i;
+    }
+  }
+  if (lossy) *lossy = lost;
+  return out;
+}
+
+std::string Cp1251ToUtf8(std::string_view text) {
+  thread_local Converter converter("UTF-8", "WINDOWS-1251");
+  std::string out;
+  out.reserve(text.size() * 2);
+  size_t pos = 0;
+  while (pos < text.size()) {
+    std::string piece;
+    if (converter.Convert(text.substr(pos), piece)) {
+      out += piece;
+      break;
+    }
+    // The one byte the code page leaves undefined (0x98) and the like: the replacement character.
+    size_t done = 0;
+    for (size_t k = 0; k < piece.size();) {
+      char32_t cp;
+      size_t len = DecodeUtf8(piece, k, cp);
+      k += len ? len : 1;
+      ++done;
+    }
+    out += piece;
+    out += "\xEF\xBF\xBD";
+    pos += done + 1;
+  }
+  return out;
+}
+
+bool IsValidUtf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    char32_t cp;
+    size_t len = DecodeUtf8(s, i, cp);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
+}
+
+}  // namespace pvx

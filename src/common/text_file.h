@@ -1,0 +1,46 @@
+// Whole-file text I/O by the base files' line rules, and crash-safe replacement of files.
+//
+// Line rules: a line ends at CR LF or at a lone CR, and the end mark is not part of the line;
+// a lone LF is an ordinary character; the last line may lack its end mark. Every line written
+// is followed by CR LF. A file is always replaced whole: the new content goes to a temporary
+// file in the same folder, is flushed to disk and renamed over the target, so a crash or a
+// full disk leaves either the old or the new file, never a torn one.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/fs_error.h"
+
+namespace pvx {
+
+using Lines = std::vector<std::string>;
+
+// Splits bytes into lines by the line rules.
+Lines SplitLines(std::string_view bytes);
+
+// Appends every line followed by CR LF.
+void AppendLines(std::string& out, const Lines& lines);
+std::string JoinLines(const Lines& lines);
+
+// Reads a whole file. On failure `out` is left empty.
+FsError ReadFile(const std::filesystem::path& path, std::string& out);
+FsError ReadLines(const std::filesystem::path& path, Lines& out);
+
+// Replaces (or creates) `target` with `content`, crash-safely.
+FsError ReplaceFile(const std::filesystem::path& target, std::string_view content);
+FsError WriteLines(const std::filesystem::path& target, const Lines& lines);
+
+// Copies `from` byte for byte over `to`, crash-safely. A missing source is FileNotFound and
+// leaves `to` as it was.
+FsError CopyFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Removes a file; a missing one is FileNotFound.
+FsError RemoveFile(const std::filesystem::path& path);
+
+// Makes one folder; an existing one is FolderExists, a missing parent FileNotFound.
+FsError MakeFolder(const std::filesystem::path& path);
+
+}  // namespace pvx

@@ -1,0 +1,112 @@
+// The program without its window: the conversation state and every operation on it. The Qt
+// main window owns one Core and forwards its events here; tests drive it through a fake
+// window. Operations keep the names the program has always used (ShowAns, UpdateBase, ...).
+//
+// The members are defined next to their subsystem: phrase analysis, reply selection, learning,
+// the turn, undo and new dialogue in engine/; CopyBase, UpdQuest, CBak, appendCopy, appendRem
+// and the menu's base commands in base/storage.cpp; LoadProperties in settings/; the import in
+// import/.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "base/places.h"
+#include "common/steps.h"
+#include "engine/random.h"
+#include "engine/state.h"
+#include "engine/window_port.h"
+
+namespace pvx {
+
+class WorkingBase;
+
+// What the Start button of the import dialog ended with.
+enum class ImportStartOutcome {
+  NoFile,      // the file box reads "Нет файла": nothing happens
+  CannotRead,  // the file does not exist: error box shown
+  BadName,     // the base name would leave the application folder: error box shown
+  Declined,    // the base exists and the user declined to add to it
+  Failed,      // another failure of the file test or of making the folder: no message
+  Imported,    // the import ran (the dialog has been closed)
+};
+
+class Core {
+ public:
+  Core(WindowPort& window, Places places, RandomSource& random);
+  ~Core();
+  Core(const Core&) = delete;
+  Core& operator=(const Core&) = delete;
+
+  ConversationState& State() { return state_; }
+  const ConversationState& State() const { return state_; }
+  WindowPort& Window() { return window_; }
+  const Places& GetPlaces() const { return places_; }
+  RandomSource& Random() { return random_; }
+  FailureRecord& Failure() { return failure_; }
+
+  // The transcript's whole text (Windows-1251, utterances joined by CR LF " -").
+  const std::string& Transcript() const { return transcript_; }
+  void SetTranscript(const std::string& text);
+  void AppendToTranscript(const std::string& piece);
+
+  // --- Start: seed the random source from the clock, LoadProperties, Question := "Здорово".
+  void Start();
+
+  // --- Conversation (engine/).
+  void Turn();  // the Send button: one exchange
+  void ShowAns(const std::string& s, int speaker);
+  static std::string RemoveSigns(const std::string& s);
+  void ExtrWords(const std::string& s);
+  std::string ExtrBiggest() const;
+  void delBiggest();
+  bool Answer(const std::string& s);
+  void UpdateBase();  // learns the input line's text as a reply to Question
+  void UndoLast();
+  void NewDialogue();  // asks "Начать новый диалог ?", then ResetDialogue
+  void ResetDialogue();
+
+  // The working copy held in memory across many learning steps (a turn, an import). While it
+  // is held, Answer and learning work on memory; Release writes both files back crash-safely
+  // when anything changed. Without a hold, Answer and UpdateBase hold it for themselves.
+  // `indexed` builds lookup indexes, worth it when many pairs will be learned.
+  // Hold returns false when a file exists but cannot be read (an error box has been shown);
+  // Release returns false when a file cannot be written (an error box has been shown, the
+  // previous files are whole).
+  bool HoldWorkingCopy(bool indexed);
+  bool ReleaseWorkingCopy();
+  bool WorkingCopyHeld() const { return base_ != nullptr; }
+  // UpdateBase with the reply given instead of the input line's text.
+  void Learn(const std::string& reply);
+
+  // --- Base storage (base/storage.cpp).
+  void CopyBase();
+  void UpdQuest();
+  void CBak();
+  void appendCopy(const std::string& path);
+  void appendRem(const std::string& path);
+  void ReloadBase();      // menu "Перезагрузить базу"
+  void DiscardAtClose();  // UpdQuest, then remove the working copy
+  // The close sequence: asks "Закончить диалог ?"; on Yes runs DiscardAtClose and returns true.
+  bool CloseRequested();
+
+  // --- Settings (settings/).
+  void LoadProperties();
+
+  // --- Import (import/).
+  ImportStartOutcome StartImport(ImportDialogPort& dialog, const std::string& fileBox,
+                                 const std::string& nameBox, bool twoKeys, bool repeatCheck);
+  void Importing(const std::string& Import, const std::string& Export, int apnd,
+                 ImportDialogPort& dialog, bool twoKeys, bool repeatCheck);
+
+ private:
+  WindowPort& window_;
+  Places places_;
+  RandomSource& random_;
+  FailureRecord failure_;
+  ConversationState state_;
+  std::string transcript_;
+  std::unique_ptr<WorkingBase> base_;  // the held working copy, if any
+};
+
+}  // namespace pvx
