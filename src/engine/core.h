@@ -8,7 +8,9 @@
 // import/.
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/places.h"
@@ -94,9 +96,12 @@ class Core {
   void LoadProperties();
 
   // --- Import (import/).
-  ImportStartOutcome StartImport(ImportDialogPort& dialog, const std::string& fileBox,
+  // The Start button. `file` is the chosen dialogue file (nothing while the file box reads
+  // "Нет файла"); `nameBox` is the name box's text (Windows-1251).
+  ImportStartOutcome StartImport(ImportDialogPort& dialog,
+                                 const std::optional<std::filesystem::path>& file,
                                  const std::string& nameBox, bool twoKeys, bool repeatCheck);
-  void Importing(const std::string& Import, const std::string& Export, int apnd,
+  void Importing(const std::filesystem::path& Import, const std::string& Export, int apnd,
                  ImportDialogPort& dialog, bool twoKeys, bool repeatCheck);
 
  private:
