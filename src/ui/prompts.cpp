@@ -1,0 +1,121 @@
+#include "ui/prompts.h"
+
+#include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "ui/qt_text.h"
+
+namespace pvx::ui {
+namespace {
+
+PromptHook& Hook() {
+  static PromptHook hook;
+  return hook;
+}
+
+// A Yes/No box; the captions come from the loaded Russian translation, or are set here when
+// none is loaded.
+bool AskYesNo(QWidget* parent, QMessageBox::Icon icon, const QString& text, const QString& title,
+              QMessageBox::StandardButton defaultButton) {
+  QMessageBox box(icon, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+  box.setDefaultButton(defaultButton);
+  box.setEscapeButton(QMessageBox::No);
+  if (box.button(QMessageBox::Yes)->text() == QStringLiteral("&Yes")) {
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Да"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("&Нет"));
+  }
+  return box.exec() == QMessageBox::Yes;
+}
+
+// The file-open chooser: any file name, but only in a folder that exists.
+class OpenFileDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+  void accept() override {
+    const QStringList files = selectedFiles();
+    if (files.isEmpty()) return;
+    const QFileInfo chosen(files.first());
+    if (chosen.isDir()) {
+      QFileDialog::accept();  // opens the folder
+      return;
+    }
+    if (!chosen.absoluteDir().exists()) {
+      ShowError(this, QStringLiteral("Папка \"%1\" не существует.")
+                          .arg(QDir::toNativeSeparators(chosen.absolutePath())),
+                windowTitle());
+      return;
+    }
+    QFileDialog::accept();
+  }
+};
+
+}  // namespace
+
+void SetPromptHook(PromptHook hook) { Hook() = std::move(hook); }
+
+bool AskQuestion(QWidget* parent, const QString& text, const QString& title) {
+  if (Hook()) return Hook()({PromptRecord::Question, text, title}).toBool();
+  return AskYesNo(parent, QMessageBox::Question, text, title, QMessageBox::Yes);
+}
+
+bool AskWarning(QWidget* parent, const QString& text, const QString& title) {
+  if (Hook()) return Hook()({PromptRecord::Warning, text, title}).toBool();
+  return AskYesNo(parent, QMessageBox::Critical, text, title, QMessageBox::No);
+}
+
+void ShowError(QWidget* parent, const QString& text, const QString& title) {
+  if (Hook()) {
+    Hook()({PromptRecord::Error, text, title});
+    return;
+  }
+  QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
+  box.setDefaultButton(QMessageBox::Ok);
+  box.exec();
+}
+
+FontChoice ChooseFont(QWidget* parent, const QString& title, const FontChoice& start) {
+  if (Hook()) {
+    const QVariant answer = Hook()({PromptRecord::Font, QString(), title});
+    return answer.canConvert<FontChoice>() ? answer.value<FontChoice>() : start;
+  }
+  QFont initial(start.family);
+  if (start.size > 0) initial.setPointSizeF(start.size);
+  initial.setBold(start.bold);
+  initial.setItalic(start.italic);
+  bool ok = false;
+  const QFont font = QFontDialog::getFont(&ok, initial, parent, title);
+  if (!ok) return start;
+  return FontChoice{font.family(), font.pointSizeF(), font.bold(), font.italic()};
+}
+
+int32_t ChooseColour(QWidget* parent, const QString& title, int32_t startBgr) {
+  if (Hook()) {
+    const QVariant answer = Hook()({PromptRecord::Colour, QString(), title});
+    return answer.isValid() ? answer.toInt() : startBgr;
+  }
+  const QColor colour = QColorDialog::getColor(ColorFromBgr(startBgr), parent, title);
+  return colour.isValid() ? BgrFromColor(colour) : startBgr;
+}
+
+std::optional<QString> ChooseOpenFile(QWidget* parent, const QString& title,
+                                      const QString& filter) {
+  if (Hook()) {
+    const QVariant answer = Hook()({PromptRecord::File, filter, title});
+    if (!answer.isValid()) return std::nullopt;
+    return answer.toString();
+  }
+  OpenFileDialog dialog(parent, title, QString(), filter);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().first();
+}
+
+}  // namespace pvx::ui

@@ -1,0 +1,49 @@
+// The standard prompts (question, warning question, error) and choosers (font, colour, file)
+// with Russian button captions, plus a hook that lets tests answer them without a box.
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace pvx::ui {
+
+// Question icon, Yes and No, Yes the default. True for Yes.
+bool AskQuestion(QWidget* parent, const QString& text, const QString& title);
+// Error icon, Yes and No, No the default. True for Yes.
+bool AskWarning(QWidget* parent, const QString& text, const QString& title);
+// Error icon, OK.
+void ShowError(QWidget* parent, const QString& text, const QString& title);
+
+struct FontChoice {
+  QString family;
+  double size = 0;
+  bool bold = false, italic = false;
+  bool operator==(const FontChoice&) const = default;
+};
+// Cancel returns `start`.
+FontChoice ChooseFont(QWidget* parent, const QString& title, const FontChoice& start);
+// Colours are 0xBBGGRR; cancel returns `startBgr`.
+int32_t ChooseColour(QWidget* parent, const QString& title, int32_t startBgr);
+// File-open chooser: the file need not exist, its folder must; no read-only box.
+// Cancel gives nothing.
+std::optional<QString> ChooseOpenFile(QWidget* parent, const QString& title,
+                                      const QString& filter);
+
+// Test hook: when set, every prompt and chooser asks it instead of showing a box.
+struct PromptRecord {
+  enum Kind { Question, Warning, Error, Font, Colour, File } kind;
+  QString text, title;
+};
+// Answers: bool for Question/Warning (ignored for Error); FontChoice, int or QString for the
+// choosers, QVariant() meaning Cancel.
+using PromptHook = std::function<QVariant(const PromptRecord&)>;
+void SetPromptHook(PromptHook hook);  // an empty function shows real boxes again
+
+}  // namespace pvx::ui
+
+Q_DECLARE_METATYPE(pvx::ui::FontChoice)
