@@ -1,0 +1,30 @@
+// Pairing of a dialogue file's lines into question and answer: within a dialogue the first
+// utterance is a question, the next its answer, the one after that the next question; ignored
+// lines are skipped, a separator restarts the pairing and drops a question left without an
+// answer. Both utterances of a pair have been through the dash rule.
+//
+// The end of the file may come in the middle of a cycle: a question without an answer there
+// is dropped, and an ignored line is never taken as an answer.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "common/text_file.h"
+
+namespace pvx {
+
+class PairSink {
+ public:
+  virtual ~PairSink() = default;
+  // One question/answer pair, in file order.
+  virtual void Pair(const std::string& question, const std::string& answer) = 0;
+  // The end of one cycle (a pair learned, a separator met, a question dropped); `linesRead`
+  // counts every line read so far, whatever its kind.
+  virtual void CycleDone(size_t linesRead) = 0;
+};
+
+// Walks all lines. Returns the number of lines read, which is lines.size().
+size_t PairDialogue(const Lines& lines, PairSink& sink);
+
+}  // namespace pvx

@@ -1,0 +1,117 @@
+// Reading dialogue files and pairing their lines into question and answer.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "import/dialogue_file.h"
+#include "import/pairing.h"
+#include "support/temp_folder.h"
+
+namespace pvx {
+namespace {
+
+using test::W1251;
+using PairList = std::vector<std::pair<std::string, std::string>>;
+
+class RecordingSink : public PairSink {
+ public:
+  PairList pairs;
+  std::vector<size_t> cycles;
+  void Pair(const std::string& q, const std::string& a) override { pairs.emplace_back(q, a); }
+  void CycleDone(size_t linesRead) override { cycles.push_back(linesRead); }
+};
+
+struct PairingCase {
+  const char* name;
+  const char* file;  // UTF-8, converted to Windows-1251 before pairing
+  PairList expected;
+};
+
+TEST(Pairing, TableOfDialogueFiles) {
+  const std::vector<PairingCase> cases = {
+      {"answers are not reused as questions",
+       "Вопрос1\r\nОтвет1\r\nВопрос2\r\nОтвет2\r\n",
+       {{"Вопрос1", "Ответ1"}, {"Вопрос2", "Ответ2"}}},
+      {"separator drops an unpaired question and restarts",
+       "Вопрос1\r\n-----\r\nОтвет1\r\nДальше\r\n",
+       {{"Ответ1", "Дальше"}}},
+      {"separator in place of the question starts a new dialogue",
+       "В1\r\nО1\r\n-----\r\n-----\r\nВ2\r\nО2\r\n",
+       {{"В1", "О1"}, {"В2", "О2"}}},
+      {"ignored lines between and inside pairs",
+       "\r\n   \r\nВ1\r\n0\r\n  0  \r\n\r\nО1\r\n \r\nВ2\r\n0\r\nО2",
+       {{"В1", "О1"}, {"В2", "О2"}}},
+      {"near-separators and tabs are utterances",
+       "----- \r\n -----x\r\n------\r\n\t\r\n00\r\n0 0\r\n",
+       {{"----- ", "----x"}, {"------", "\t"}, {"00", "0 0"}}},
+      {"dash rule",
+       "- Привет\r\n -Как дела \r\n-Слитно\r\n- \r\n--Два\r\n-  \r\n  -Далеко\r\n-\r\n",
+       {{" Привет", "Как дела"}, {"-Слитно", "- "}, {"--Два", ""}, {"  -Далеко", "-"}}},
+      {"question at the end of the file is dropped", "В1\r\nО1\r\nВ2\r\n", {{"В1", "О1"}}},
+      {"ignored lines are never an answer", "В1\r\nО1\r\nВ2\r\n\r\n 0 \r\n  \r\n", {{"В1", "О1"}}},
+      {"only ignored lines after the last pair", "В1\r\nО1\r\n\r\n0\r\n", {{"В1", "О1"}}},
+      {"empty file", "", {}},
+      {"only a question", "Одна строка", {}},
+      {"lone CR ends a line, lone LF belongs to it", "В1\rО\n1\r\nВ2\r\r\nО2",
+       {{"В1", "О\n1"}, {"В2", "О2"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Lines lines = SplitLines(W1251(c.file));
+    RecordingSink sink;
+    EXPECT_EQ(PairDialogue(lines, sink), lines.size());
+    PairList expected;
+    for (const auto& [q, a] : c.expected) expected.emplace_back(W1251(q), W1251(a));
+    EXPECT_EQ(sink.pairs, expected);
+    if (!lines.empty()) {
+      ASSERT_FALSE(sink.cycles.empty());
+      EXPECT_EQ(sink.cycles.back(), lines.size());
+    }
+  }
+}
+
+TEST(Pairing, CycleEndsCountEveryLineRead) {
+  // Cycles: pair (2 lines), ignored + separator (2), dropped question + separator (2),
+  // pair with an ignored line inside (3), then a question with only ignored lines after it.
+  const Lines lines = SplitLines("Q1\r\nA1\r\n\r\n-----\r\nQ2\r\n-----\r\nQ3\r\n0\r\nA3\r\nQ4\r\n \r\n");
+  RecordingSink sink;
+  PairDialogue(lines, sink);
+  EXPECT_EQ(sink.cycles, (std::vector<size_t>{2, 4, 6, 9, 11}));
+  EXPECT_EQ(sink.pairs, (PairList{{"Q1", "A1"}, {"Q3", "A3"}}));
+}
+
+TEST(DialogueFile, EncodingIsRecognised) {
+  const std::string privet1251 = W1251("Привет");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string expected;
+  } cases[] = {
+      {"UTF-8 with byte order mark", "\xEF\xBB\xBFПривет", privet1251},
+      {"byte order mark before plain ASCII", "\xEF\xBB\xBFhello", "hello"},
+      {"UTF-8 without mark", "Привет", privet1251},
+      {"Windows-1251 stays as it is", privet1251, privet1251},
+      {"plain ASCII", "hello\r\n", "hello\r\n"},
+      {"unmappable characters become ?", "Да 中 😀", W1251("Да") + " ? ?"},
+      {"marked file with a broken sequence", "\xEF\xBB\xBF\xD0", "?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(DecodeDialogue(c.bytes), c.expected);
+  }
+}
+
+TEST(DialogueFile, ReadsAndSplitsAfterDecoding) {
+  test::TempFolder dir;
+  dir.Write("d.txt", "\xEF\xBB\xBFВопрос\r\nОтвет\rЕщё\n");
+  Lines lines;
+  ASSERT_EQ(ReadDialogue(dir / "d.txt", lines), FsError::None);
+  EXPECT_EQ(lines, (Lines{W1251("Вопрос"), W1251("Ответ"), W1251("Ещё\n")}));
+  EXPECT_EQ(ReadDialogue(dir / "missing.txt", lines), FsError::FileNotFound);
+  EXPECT_TRUE(lines.empty());
+}
+
+}  // namespace
+}  // namespace pvx
