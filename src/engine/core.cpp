@@ -1,8 +1,21 @@
 #include "engine/core.h"
 
+#include "common/cp1251.h"
+#include "common/texts.h"
+#include "engine/engine_texts.h"
+#include "engine/learning.h"
+#include "engine/phrase.h"
+#include "engine/reply.h"
 #include "engine/working_base.h"
 
 namespace pvx {
+
+namespace {
+
+constexpr int kNewDialoguePanel = 2;
+constexpr int kUndoPanel = 3;
+
+}  // namespace
 
 Core::Core(WindowPort& window, Places places, RandomSource& random)
     : window_(window), places_(std::move(places)), random_(random) {}
@@ -17,6 +30,140 @@ void Core::SetTranscript(const std::string& text) {
 void Core::AppendToTranscript(const std::string& piece) {
   transcript_ += piece;
   window_.AppendTranscript(piece);
+}
+
+// --- Phrase analysis.
+
+std::string Core::RemoveSigns(const std::string& s) { return pvx::RemoveSigns(s); }
+void Core::ExtrWords(const std::string& s) { pvx::ExtrWords(state_, s); }
+std::string Core::ExtrBiggest() const { return pvx::ExtrBiggest(state_); }
+void Core::delBiggest() { pvx::delBiggest(state_); }
+
+void Core::ShowAns(const std::string& s, int speaker) {
+  if (speaker == 2) state_.LastAnswer = s;
+  AppendToTranscript("\r\n" + std::string(text::kUtterancePrefix) + s);
+  window_.TranscriptCaretToEnd();
+}
+
+// --- The working copy in memory.
+
+bool Core::HoldWorkingCopy(bool indexed) {
+  if (!base_) {
+    auto base = std::make_unique<WorkingBase>();
+    if (base->Load(places_.AppFile(kSentList), places_.AppFile(kWordList)) != FsError::None) {
+      window_.ErrorBox(W(text::kCannotReadWorkingCopy), std::string(text::kTitle));
+      return false;
+    }
+    base_ = std::move(base);
+  }
+  if (indexed && !base_->Indexed()) base_->BuildIndexes();
+  return true;
+}
+
+bool Core::ReleaseWorkingCopy() {
+  if (!base_) return true;
+  const std::unique_ptr<WorkingBase> base = std::move(base_);
+  if (!base->changed) return true;
+  if (base->Save(places_.AppFile(kSentList), places_.AppFile(kWordList)) != FsError::None) {
+    window_.ErrorBox(W(text::kCannotWriteWorkingCopy), std::string(text::kTitle));
+    return false;
+  }
+  return true;
+}
+
+// --- Reply selection and learning.
+
+bool Core::Answer(const std::string& s) {
+  if (state_.WordCount == 0) {
+    ShowAns(AnswerHint(), 2);
+    return true;
+  }
+  const bool ownHold = !base_;
+  // A working copy that cannot be read ends the reply loop; the error box has been shown.
+  if (ownHold && !HoldWorkingCopy(false)) return true;
+  const std::optional<std::string> reply = ChooseReply(*base_, state_.WordCount, s, random_);
+  if (ownHold) ReleaseWorkingCopy();
+  if (!reply) return false;
+  ShowAns(*reply, 2);
+  return true;
+}
+
+void Core::UpdateBase() { Learn(window_.InputText()); }
+
+void Core::Learn(const std::string& reply) {
+  if (base_) {
+    LearnReply(*base_, state_, reply);
+    return;
+  }
+  if (!HoldWorkingCopy(false)) return;
+  const std::string question = state_.Question;
+  LearnReply(*base_, state_, reply);
+  if (!ReleaseWorkingCopy()) state_.Question = question;
+}
+
+// --- The turn.
+
+void Core::Turn() {
+  std::string phrase = window_.InputText();
+  if (!HasRussianLetter(phrase) &&
+      window_.Question(W(text::kNoRussianLetter), std::string(text::kTitle))) {
+    return;
+  }
+  const bool ownHold = !base_;
+  if (ownHold && !HoldWorkingCopy(false)) return;  // nothing shown; the phrase stays
+
+  if (phrase.size() > 2) {
+    phrase[0] = ToUpper1251(phrase[0]);
+    window_.SetInputText(phrase);
+  }
+  ShowAns(phrase, 1);
+  ExtrWords(RemoveSigns(phrase));
+  while (!Answer(ExtrBiggest())) delBiggest();
+
+  const std::string question = state_.Question;
+  UpdateBase();
+  if (ownHold && !ReleaseWorkingCopy()) {
+    // Nothing was learned: the next phrase answers the same question, and the phrase stays in
+    // the input line.
+    state_.Question = question;
+    return;
+  }
+  window_.SetInputText("");
+  window_.FocusInput();
+}
+
+// --- Undo and new dialogue.
+
+void Core::UndoLast() {
+  window_.SetPanelPressed(kUndoPanel, true);
+  const size_t last = transcript_.rfind('\r');
+  const size_t cut = last == std::string::npos || last == 0 ? std::string::npos
+                                                            : transcript_.rfind('\r', last - 1);
+  if (cut != std::string::npos) {
+    SetTranscript(transcript_.substr(0, cut));
+    const size_t lf = transcript_.rfind('\n');
+    if (lf != std::string::npos) {
+      const std::string utterance = lf + 3 <= transcript_.size() ? transcript_.substr(lf + 3) : "";
+      state_.Question = utterance == W(text::kInstruction) ? W(text::kResetQuestion) : utterance;
+    }
+  }
+  window_.TranscriptCaretToEnd();
+  window_.SetInputText("");
+  window_.SetPanelPressed(kUndoPanel, false);
+}
+
+void Core::NewDialogue() {
+  window_.SetPanelPressed(kNewDialoguePanel, true);
+  if (window_.Question(W(text::kNewDialogue), std::string(text::kTitle))) ResetDialogue();
+  window_.SetPanelPressed(kNewDialoguePanel, false);
+}
+
+void Core::ResetDialogue() {
+  state_.Question = W(text::kResetQuestion);
+  state_.LastAnswer.clear();
+  SetTranscript(W(text::kGreeting) + "\r\n" + std::string(text::kUtterancePrefix) +
+                W(text::kInstruction));
+  window_.SetInputCaret(1);
 }
 
 }  // namespace pvx

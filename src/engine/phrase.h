@@ -1,0 +1,31 @@
+// Phrase analysis shared by the turn and by learning: cleaning a phrase, splitting it into
+// words, naming the longest word and removing it. All text is Windows-1251, one byte a letter.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/state.h"
+
+namespace pvx {
+
+// True when the phrase holds a Russian letter (codes 192-255, Ё 168, ё 184) or a no-break
+// space (160). An empty phrase holds none.
+bool HasRussianLetter(std::string_view s);
+
+// Keeps spaces, Latin and Russian letters (Ё, ё and the no-break space included), turns "(",
+// ")" and "-" into a space each and drops every other character.
+std::string RemoveSigns(std::string_view s);
+
+// Replaces Words/WordCount with the runs of non-space characters of s, in order. Equal words
+// are all kept; a no-break space belongs to a word.
+void ExtrWords(ConversationState& state, std::string_view s);
+
+// The longest of the current words, the later one on a tie; empty when WordCount is 0 or -1.
+std::string ExtrBiggest(const ConversationState& state);
+
+// Removes every entry that equals the longest word exactly (letter case counts). When nothing
+// is left, WordCount becomes -1.
+void delBiggest(ConversationState& state);
+
+}  // namespace pvx

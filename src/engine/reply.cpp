@@ -1,0 +1,86 @@
+#include "engine/reply.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "common/cp1251.h"
+#include "common/texts.h"
+#include "engine/id_value.h"
+
+namespace pvx {
+
+namespace {
+
+bool Blank(const std::string& sentence) {
+  return sentence.find_first_not_of(' ') == std::string::npos;
+}
+
+// The usable ids of a keyword line (as line indexes from 0), in the order they stand.
+std::vector<size_t> UsableIds(std::string_view line, size_t mark, size_t sentenceCount) {
+  std::vector<size_t> ids;
+  const std::string_view rest = line.substr(mark + 1);
+  size_t start = 0;
+  for (size_t dash = rest.find('-'); dash != std::string_view::npos;
+       dash = rest.find('-', start)) {
+    const double value = IdValue(rest.substr(start, dash - start));
+    if (value >= 1 && value <= static_cast<double>(sentenceCount) && std::floor(value) == value)
+      ids.push_back(static_cast<size_t>(value) - 1);
+    start = dash + 1;
+  }
+  return ids;
+}
+
+std::optional<std::string> DrawNonBlank(const WorkingBase& base, std::vector<size_t> candidates,
+                                        RandomSource& random) {
+  std::erase_if(candidates, [&](size_t i) { return Blank(base.sentences[i]); });
+  if (candidates.empty()) return std::nullopt;
+  return base.sentences[candidates[DrawIndex(random, static_cast<int>(candidates.size())) - 1]];
+}
+
+std::string AnyNonBlankSentence(const WorkingBase& base, RandomSource& random) {
+  const size_t n = base.sentences.size();
+  if (n == 0 || n > static_cast<size_t>(INT32_MAX)) return AnswerHint();
+  const std::string& drawn = base.sentences[DrawIndex(random, static_cast<int>(n)) - 1];
+  if (!Blank(drawn)) return drawn;
+  std::vector<size_t> all(n);
+  for (size_t i = 0; i < n; ++i) all[i] = i;
+  return DrawNonBlank(base, std::move(all), random).value_or(AnswerHint());
+}
+
+}  // namespace
+
+std::string AnswerHint() { return W("Может, cтоит вводить предложения, cодержащие cлова ?..."); }
+
+bool KeywordMatches(std::string_view keyword, std::string_view word) {
+  const size_t length = keyword.size();
+  if (length == 0) return false;
+  const size_t common = std::min(length, word.size());
+  size_t agree = 0;
+  for (size_t p = 0; p < common; ++p) {
+    if (ToLower1251(keyword[p]) == ToLower1251(word[p])) ++agree;
+  }
+  return length <= 5 ? agree == length : 2 * agree > length;
+}
+
+std::optional<std::string> ChooseReply(const WorkingBase& base, int wordCount, std::string_view s,
+                                       RandomSource& random) {
+  if (wordCount == 0) return AnswerHint();
+  if (wordCount < 0) return AnyNonBlankSentence(base, random);
+  for (const std::string& line : base.keywords) {
+    const size_t mark = line.find('>');
+    if (mark == std::string::npos) continue;
+    if (!KeywordMatches(std::string_view(line).substr(0, mark), s)) continue;
+    std::vector<size_t> ids = UsableIds(line, mark, base.sentences.size());
+    if (ids.empty()) continue;
+    const std::string& drawn =
+        base.sentences[ids[DrawIndex(random, static_cast<int>(ids.size())) - 1]];
+    if (!Blank(drawn)) return drawn;
+    if (auto other = DrawNonBlank(base, std::move(ids), random)) return other;
+    return AnyNonBlankSentence(base, random);
+  }
+  return std::nullopt;
+}
+
+}  // namespace pvx

@@ -1,0 +1,111 @@
+#include "engine/working_base.h"
+
+#include <algorithm>
+
+#include "common/cp1251.h"
+
+namespace pvx {
+
+namespace {
+
+FsError LoadList(const std::filesystem::path& path, Lines& out) {
+  const FsError e = ReadLines(path, out);
+  if (e == FsError::FileNotFound) {
+    out.clear();
+    return FsError::None;
+  }
+  return e;
+}
+
+}  // namespace
+
+FsError WorkingBase::Load(const std::filesystem::path& sentList,
+                          const std::filesystem::path& wordList) {
+  indexed_ = false;
+  sentenceIndex_.clear();
+  keywordIndex_.clear();
+  changed = false;
+  FsError e = LoadList(sentList, sentences);
+  if (e == FsError::None) e = LoadList(wordList, keywords);
+  if (e != FsError::None) {
+    sentences.clear();
+    keywords.clear();
+  }
+  return e;
+}
+
+FsError WorkingBase::Save(const std::filesystem::path& sentList,
+                          const std::filesystem::path& wordList) const {
+  const FsError e = WriteLines(sentList, sentences);
+  if (e != FsError::None) return e;
+  return WriteLines(wordList, keywords);
+}
+
+void WorkingBase::BuildIndexes() {
+  sentenceIndex_.clear();
+  keywordIndex_.clear();
+  sentenceIndex_.reserve(sentences.size());
+  for (size_t i = 0; i < sentences.size(); ++i) IndexSentence(i);
+  for (size_t i = 0; i < keywords.size(); ++i) IndexKeywordLine(i);
+  indexed_ = true;
+}
+
+void WorkingBase::IndexSentence(size_t index) {
+  sentenceIndex_[Lower1251(sentences[index])] = index;
+}
+
+void WorkingBase::IndexKeywordLine(size_t index) {
+  const std::string& line = keywords[index];
+  const size_t mark = line.find('>');
+  if (mark == std::string::npos) return;
+  keywordIndex_[Lower1251(std::string_view(line).substr(0, mark))].push_back(index);
+}
+
+size_t WorkingBase::LastEqualSentence(std::string_view text) const {
+  if (indexed_) {
+    const auto it = sentenceIndex_.find(Lower1251(text));
+    return it == sentenceIndex_.end() ? 0 : it->second + 1;
+  }
+  for (size_t i = sentences.size(); i > 0; --i) {
+    const std::string& line = sentences[i - 1];
+    if (line.size() == text.size() && EqualNoCase1251(line, text)) return i;
+  }
+  return 0;
+}
+
+size_t WorkingBase::AppendSentence(const std::string& text) {
+  const size_t id = sentences.size() + 1;
+  if (text.find('\r') == std::string::npos) {
+    sentences.push_back(text);
+  } else {
+    for (std::string& line : SplitLines(text + "\r\n")) sentences.push_back(std::move(line));
+  }
+  if (indexed_) {
+    for (size_t i = id - 1; i < sentences.size(); ++i) IndexSentence(i);
+  }
+  return id;
+}
+
+size_t WorkingBase::NextKeywordLine(std::string_view word, size_t from) const {
+  if (indexed_) {
+    const auto it = keywordIndex_.find(Lower1251(word));
+    if (it == keywordIndex_.end()) return npos;
+    const auto& lines = it->second;
+    const auto at = std::lower_bound(lines.begin(), lines.end(), from);
+    return at == lines.end() ? npos : *at;
+  }
+  for (size_t i = from; i < keywords.size(); ++i) {
+    const std::string& line = keywords[i];
+    if (line.size() <= word.size() || line[word.size()] != '>') continue;
+    const std::string_view keyword = std::string_view(line).substr(0, word.size());
+    if (keyword.find('>') == std::string_view::npos && EqualNoCase1251(keyword, word)) return i;
+  }
+  return npos;
+}
+
+void WorkingBase::AppendKeywordLine(std::string line) {
+  keywords.push_back(std::move(line));
+  if (indexed_) IndexKeywordLine(keywords.size() - 1);
+}
+
+}  // namespace pvx
