@@ -8,6 +8,62 @@
 
 namespace pvx {
 
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+}  // namespace
+
+bool TextReader::ReadLine(std::string& out) {
+  if (AtEnd()) return false;
+  size_t end = pos_;
+  while (end < text_.size() && text_[end] != '\r') ++end;
+  out.assign(text_.substr(pos_, end - pos_));
+  pos_ = end;
+  if (pos_ < text_.size()) {  // a CR, perhaps followed by LF
+    ++pos_;
+    if (pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+  }
+  return true;
+}
+
+void TextReader::SkipBlanks() {
+  while (pos_ < text_.size() && IsBlank(text_[pos_])) ++pos_;
+}
+
+void TextReader::SkipDelimiter() {
+  while (pos_ < text_.size() && text_[pos_] != ',' && !IsLineEnd(text_[pos_])) ++pos_;
+  if (pos_ >= text_.size()) return;
+  if (text_[pos_] == '\r') {
+    ++pos_;
+    if (pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+  } else {
+    ++pos_;  // a comma or a lone LF
+  }
+}
+
+bool TextReader::ReadField(std::string& out) {
+  if (AtEnd()) return false;
+  SkipBlanks();
+  if (pos_ < text_.size() && text_[pos_] == '"') {
+    const size_t start = pos_ + 1;
+    size_t close = text_.find('"', start);
+    if (close == std::string_view::npos) close = text_.size();
+    out.assign(text_.substr(start, close - start));
+    pos_ = close < text_.size() ? close + 1 : close;
+    SkipDelimiter();
+    return true;
+  }
+  const size_t start = pos_;
+  while (pos_ < text_.size() && text_[pos_] != ',' && !IsLineEnd(text_[pos_])) ++pos_;
+  size_t end = pos_;
+  while (end > start && IsBlank(text_[end - 1])) --end;
+  out.assign(text_.substr(start, end - start));
+  SkipDelimiter();
+  return true;
+}
+
 double LeadingNumber(std::string_view text) {
   // Gather the characters that fit a number, skipping blanks wherever they stand.
   std::string number;
@@ -88,5 +144,60 @@ std::optional<int32_t> RoundToInt32(double value) {
   if (r < -2147483648.0 || r > 2147483647.0) return std::nullopt;
   return static_cast<int32_t>(r);
 }
+
+std::optional<int32_t> WholeNumber(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  size_t end = text.size();
+  while (end > i && IsBlank(text[end - 1])) --end;
+  const std::string_view number = text.substr(i, end - i);
+  // The number must take the whole text between the blanks.
+  size_t k = 0;
+  auto digits = [&] {
+    const size_t from = k;
+    while (k < number.size() && number[k] >= '0' && number[k] <= '9') ++k;
+    return k > from;
+  };
+  if (k < number.size() && (number[k] == '+' || number[k] == '-')) ++k;
+  bool mantissa = digits();
+  if (k < number.size() && number[k] == '.') {
+    ++k;
+    mantissa = digits() || mantissa;
+  }
+  if (!mantissa) return std::nullopt;
+  if (k < number.size() && (number[k] == 'e' || number[k] == 'E')) {
+    ++k;
+    if (k < number.size() && (number[k] == '+' || number[k] == '-')) ++k;
+    if (!digits()) return std::nullopt;
+  }
+  if (k != number.size()) return std::nullopt;
+  return RoundToInt32(LeadingNumber(number));
+}
+
+namespace {
+
+template <typename T>
+std::string FormOf(T value) {
+  if (!std::isfinite(value) || value == 0) return " 0";
+  char buffer[400];
+  const bool negative = value < 0;
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, negative ? -value : value,
+                              std::chars_format::fixed);
+  if (result.ec != std::errc()) return " 0";
+  std::string out(negative ? "-" : " ");
+  out.append(buffer, result.ptr);
+  return out;
+}
+
+}  // namespace
+
+std::string NumberForm(double value) { return FormOf(value); }
+
+std::string NumberForm(int32_t value) {
+  std::string out(value < 0 ? "" : " ");
+  return out + std::to_string(value);
+}
+
+std::string NumberFormSingle(float value) { return FormOf(value); }
 
 }  // namespace pvx
