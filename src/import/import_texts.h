@@ -1,0 +1,36 @@
+// Texts of the dialogue import: its boxes, labels and the seed of a new base (UTF-8; convert
+// with W()).
+#pragma once
+
+#include <string_view>
+
+namespace pvx::text {
+
+inline constexpr std::string_view kImportTitle = "Импорт диалога";
+inline constexpr std::string_view kCannotReadFile = "Не могу прочитать файл.";
+inline constexpr std::string_view kBaseExists = "База с таким именем уже существует. Дополнить?";
+inline constexpr std::string_view kBadBaseName =
+    "Недопустимое имя базы. Имя не может содержать символы \"/\" и \"\\\" и не может быть "
+    "\".\" или \"..\".";
+inline constexpr std::string_view kTotalLabel = "Всего строк: ";
+inline constexpr std::string_view kProgressLabel = "Обработано: ";
+inline constexpr std::string_view kLoadNewBase = "Загрузить новую базу?";
+
+// A new base starts with one sentence and its keyword line.
+inline constexpr std::string_view kSeedSentence = "Привет";
+inline constexpr std::string_view kSeedKeywordLine = "Привет>1-";
+
+// Failures that stop an import once it has begun.
+inline constexpr std::string_view kImportCannotPrepare =
+    "Не удалось подготовить рабочую копию базы (файлы SentList.dat и WordList.dat в папке "
+    "программы). Импорт прерван, база не изменена.";
+inline constexpr std::string_view kImportCannotSave =
+    "Не удалось записать рабочую копию базы (файлы SentList.dat и WordList.dat в папке "
+    "программы). Импорт прерван, база не изменена.";
+inline constexpr std::string_view kImportCannotStore =
+    "Не удалось записать импортированную базу в её папку. Прежние файлы дополняемой базы "
+    "сохранены в файлах SentList.bk1 и WordList.bk1 в папке программы.";
+inline constexpr std::string_view kImportCannotStoreNew =
+    "Не удалось записать импортированную базу в её папку.";
+
+}  // namespace pvx::text

@@ -1,0 +1,234 @@
+#include "import/import_tool.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <system_error>
+
+#include "base/places.h"
+#include "common/texts.h"
+#include "engine/state.h"
+#include "engine/working_base.h"
+#include "import/cadence.h"
+#include "import/dialogue_file.h"
+#include "import/import_texts.h"
+#include "import/learn_dialogue.h"
+
+namespace pvx {
+
+namespace {
+
+constexpr std::string_view kName = "parlovex-import: ";
+constexpr std::string_view kUsage =
+    "usage: parlovex-import [--append] [--two-keys] [--repeat-check] DIALOGUE_FILE BASE_FOLDER\n"
+    "  Learns every question/answer pair of DIALOGUE_FILE (one utterance per line, dialogues\n"
+    "  separated by \"-----\", Windows-1251 or UTF-8) into the base in BASE_FOLDER.\n"
+    "  Without --append BASE_FOLDER must not exist; it is made with a new base.\n"
+    "  --append        add to the base in BASE_FOLDER (SentList.dat and WordList.dat)\n"
+    "  --two-keys      learn each answer under the two longest words of its question\n"
+    "  --repeat-check  reuse an equal sentence of the base instead of adding it again\n";
+
+struct Options {
+  bool append = false;
+  bool twoKeys = false;
+  bool repeatCheck = false;
+  std::string dialogue;
+  std::string folder;
+};
+
+std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+
+std::string_view Reason(FsError e) {
+  switch (e) {
+    case FsError::FileNotFound:
+      return "no such file or folder";
+    case FsError::FolderExists:
+      return "it exists already";
+    default:
+      return "no access, or not a regular file";
+  }
+}
+
+// Progress on the error stream: a bar redrawn every 50 ms on a terminal, otherwise one line
+// at every tenth of the file.
+class ToolProgress : public ImportObserver {
+ public:
+  ToolProgress(std::ostream& err, bool bar, size_t total) : err_(err), bar_(bar), total_(total) {}
+
+  void CycleDone(size_t linesRead, size_t, const std::string&) override {
+    if (bar_) {
+      if (cadence_.Due()) Draw(linesRead);
+      return;
+    }
+    const size_t tenth = total_ == 0 ? 10 : linesRead * 10 / total_;
+    if (tenth > tenthShown_) {
+      tenthShown_ = tenth;
+      err_ << kName << tenth * 10 << "% (" << linesRead << " of " << total_ << " lines)\n";
+    }
+  }
+
+  void Finish(size_t linesRead) {
+    if (!bar_) return;
+    Draw(linesRead);
+    err_ << '\n';
+  }
+
+ private:
+  void Draw(size_t linesRead) {
+    constexpr size_t kWidth = 30;
+    const size_t done = total_ == 0 ? kWidth : linesRead * kWidth / total_;
+    const size_t percent = total_ == 0 ? 100 : linesRead * 100 / total_;
+    err_ << "\r[" << std::string(done, '#') << std::string(kWidth - done, '-') << "] " << percent
+         << "% " << linesRead << '/' << total_ << " lines" << std::flush;
+  }
+
+  std::ostream& err_;
+  const bool bar_;
+  const size_t total_;
+  size_t tenthShown_ = 0;
+  Cadence cadence_;
+};
+
+// Reads the arguments; nothing when they are wrong (a message has been written).
+std::optional<Options> Parse(const std::vector<std::string>& args, std::ostream& err,
+                             bool& help) {
+  Options options;
+  std::vector<std::string> positional;
+  bool optionsEnded = false;
+  for (const std::string& arg : args) {
+    if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+      if (arg == "--") {
+        optionsEnded = true;
+      } else if (arg == "--append") {
+        options.append = true;
+      } else if (arg == "--two-keys") {
+        options.twoKeys = true;
+      } else if (arg == "--repeat-check") {
+        options.repeatCheck = true;
+      } else if (arg == "--help" || arg == "-h") {
+        help = true;
+        return std::nullopt;
+      } else {
+        err << kName << "unknown option '" << arg << "'\n" << kUsage;
+        return std::nullopt;
+      }
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (positional.size() != 2 || positional[0].empty() || positional[1].empty()) {
+    err << kName << "expected a dialogue file and a base folder\n" << kUsage;
+    return std::nullopt;
+  }
+  options.dialogue = positional[0];
+  options.folder = positional[1];
+  return options;
+}
+
+}  // namespace
+
+int RunImportTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                  bool progressBar) {
+  const auto started = std::chrono::steady_clock::now();
+  bool help = false;
+  const std::optional<Options> options = Parse(args, err, help);
+  if (!options) {
+    if (!help) return 2;
+    out << kUsage;
+    return 0;
+  }
+  const std::filesystem::path folder = options->folder;
+
+  Lines lines;
+  if (const FsError e = ReadDialogue(options->dialogue, lines); e != FsError::None) {
+    err << kName << "cannot read the dialogue file " << Quoted(options->dialogue) << ": "
+        << Reason(e) << '\n';
+    return 1;
+  }
+
+  // The base to learn into: the one in the folder, or the seed of a new one.
+  WorkingBase base;
+  std::filesystem::path sentPath, wordPath;
+  std::string oldSent, oldWord;  // kept to put back when writing fails half-way
+  std::error_code ec;
+  if (options->append) {
+    if (!std::filesystem::is_directory(folder, ec)) {
+      err << kName << "the base folder " << Quoted(folder) << " does not exist\n";
+      return 1;
+    }
+    const Places inFolder(folder);
+    sentPath = inFolder.AppFile(kSentList);
+    wordPath = inFolder.AppFile(kWordList);
+    if (!std::filesystem::is_regular_file(sentPath, ec) ||
+        !std::filesystem::is_regular_file(wordPath, ec)) {
+      err << kName << "the folder " << Quoted(folder) << " holds no base (" << kSentList
+          << " and " << kWordList << ")\n";
+      return 1;
+    }
+    for (auto [path, bytes] : {std::pair{&sentPath, &oldSent}, std::pair{&wordPath, &oldWord}}) {
+      if (const FsError e = ReadFile(*path, *bytes); e != FsError::None) {
+        err << kName << "cannot read " << Quoted(*path) << ": " << Reason(e) << '\n';
+        return 1;
+      }
+    }
+    base.sentences = SplitLines(oldSent);
+    base.keywords = SplitLines(oldWord);
+  } else {
+    if (std::filesystem::symlink_status(folder, ec).type() !=
+        std::filesystem::file_type::not_found) {
+      err << kName << Quoted(folder)
+          << " exists already; use --append to add to the base in it\n";
+      return 1;
+    }
+    sentPath = folder / std::string(kSentList);
+    wordPath = folder / std::string(kWordList);
+    base.sentences = {W(text::kSeedSentence)};
+    base.keywords = {W(text::kSeedKeywordLine)};
+  }
+  base.BuildIndexes();
+
+  ConversationState state;
+  state.TwoKeys = options->twoKeys;
+  state.RepeatCheck = options->repeatCheck;
+  state.ImportRunning = true;
+  ToolProgress progress(err, progressBar, lines.size());
+  const ImportCounts counts = LearnDialogue(base, state, lines, &progress);
+  progress.Finish(counts.linesRead);
+  lines = Lines();
+
+  if (!options->append) {
+    if (const FsError e = MakeFolder(folder); e != FsError::None) {
+      err << kName << "cannot make the folder " << Quoted(folder) << ": " << Reason(e) << '\n';
+      return 1;
+    }
+    if (const FsError e = base.Save(sentPath, wordPath); e != FsError::None) {
+      RemoveFile(sentPath);
+      RemoveFile(wordPath);
+      std::filesystem::remove(folder, ec);
+      err << kName << "cannot write the base into " << Quoted(folder) << ": " << Reason(e)
+          << '\n';
+      return 1;
+    }
+  } else if (base.changed) {
+    if (const FsError e = base.Save(sentPath, wordPath); e != FsError::None) {
+      ReplaceFile(sentPath, oldSent);
+      ReplaceFile(wordPath, oldWord);
+      err << kName << "cannot write the base into " << Quoted(folder) << ": " << Reason(e)
+          << '\n';
+      return 1;
+    }
+  }
+
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  char time[32];
+  std::snprintf(time, sizeof time, "%.2f", seconds);
+  out << "read " << counts.linesRead << " lines, learned " << counts.pairsLearned
+      << " pairs, added " << counts.sentencesAdded << " sentences and "
+      << counts.keywordLinesAdded << " keyword lines in " << time << " s\n";
+  return 0;
+}
+
+}  // namespace pvx

@@ -1,0 +1,197 @@
+// The import dialog's Start button and the import procedure of the core.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "common/texts.h"
+#include "engine/core.h"
+#include "engine/working_base.h"
+#include "import/cadence.h"
+#include "import/dialogue_file.h"
+#include "import/import_texts.h"
+#include "import/learn_dialogue.h"
+
+namespace pvx {
+
+namespace {
+
+std::string ImportTitle() { return W(text::kImportTitle); }
+
+// Opens the file for reading and closes it again.
+FsError TestReadable(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return FsErrorFromErrno(errno);
+  struct stat st {};
+  const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+  ::close(fd);
+  return folder ? FsError::Other : FsError::None;
+}
+
+// Shows the progress in the dialog and the answer being learned in the input line, at most
+// every 50 ms, and lets pending events be processed each time.
+class DialogProgress : public ImportObserver {
+ public:
+  DialogProgress(WindowPort& window, ImportDialogPort& dialog)
+      : window_(window), dialog_(dialog), prefix_(W(text::kProgressLabel)) {}
+
+  void CycleDone(size_t linesRead, size_t pairsLearned, const std::string& lastAnswer) override {
+    if (cadence_.Due()) Show(linesRead, pairsLearned, lastAnswer);
+  }
+
+  void Show(size_t linesRead, size_t pairsLearned, const std::string& lastAnswer) {
+    dialog_.SetProgress(prefix_ + std::to_string(linesRead));
+    if (pairsLearned > 0) window_.SetInputText(lastAnswer);
+    window_.ProcessEvents();
+  }
+
+ private:
+  WindowPort& window_;
+  ImportDialogPort& dialog_;
+  const std::string prefix_;
+  Cadence cadence_;
+};
+
+}  // namespace
+
+ImportStartOutcome Core::StartImport(ImportDialogPort& dialog,
+                                     const std::optional<std::filesystem::path>& file,
+                                     const std::string& nameBox, bool twoKeys,
+                                     bool repeatCheck) {
+  if (!file) return ImportStartOutcome::NoFile;
+
+  switch (TestReadable(*file)) {
+    case FsError::None:
+      break;
+    case FsError::FileNotFound:
+      window_.ErrorBox(W(text::kCannotReadFile), ImportTitle());
+      return ImportStartOutcome::CannotRead;
+    default:
+      return ImportStartOutcome::Failed;
+  }
+
+  // The name is used as typed, but it must stay a folder name inside the application folder.
+  const std::optional<std::filesystem::path> folder = places_.StoredBase(nameBox);
+  if (!folder) {
+    window_.ErrorBox(W(text::kBadBaseName), ImportTitle());
+    return ImportStartOutcome::BadName;
+  }
+
+  // A folder whose name differs only in letter case is the same base.
+  int apnd = 0;
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(*folder, ec);
+  if (status.type() == std::filesystem::file_type::directory) {
+    apnd = 1;
+  } else if (status.type() != std::filesystem::file_type::not_found) {
+    return ImportStartOutcome::Failed;  // a file of that name, or no access
+  } else {
+    const FsError made = MakeFolder(*folder);
+    if (made == FsError::FolderExists) {
+      apnd = 1;
+    } else if (made != FsError::None) {
+      return ImportStartOutcome::Failed;
+    }
+  }
+  if (apnd == 1 && !window_.WarningQuestion(W(text::kBaseExists), ImportTitle())) {
+    return ImportStartOutcome::Declined;
+  }
+
+  Importing(*file, nameBox, apnd, dialog, twoKeys, repeatCheck);
+  return ImportStartOutcome::Imported;
+}
+
+void Core::Importing(const std::filesystem::path& Import, const std::string& Export, int apnd,
+                     ImportDialogPort& dialog, bool twoKeys, bool repeatCheck) {
+  if (!places_.StoredBase(Export)) {
+    window_.ErrorBox(W(text::kBadBaseName), ImportTitle());
+    return;
+  }
+  const bool append = apnd == 1;
+
+  // An import that cannot go on: the dialog closes, the stored bases stay as they are, and
+  // the conversation starts afresh as after any import.
+  auto abandon = [&](std::string_view message) {
+    state_.ImportRunning = false;
+    dialog.SetBusy(false);
+    dialog.Close();
+    window_.ErrorBox(W(message), ImportTitle());
+    ResetDialogue();
+  };
+
+  UpdQuest();
+  dialog.SetBusy(true);
+
+  // The working copy becomes the target base, or the seed of a new one.
+  bool prepared = true;
+  if (append) {
+    appendCopy(Export);
+    // A file of the target that could not be copied would otherwise be replaced by the
+    // import's result without its old content.
+    for (std::string_view name : {kSentList, kWordList}) {
+      if (std::filesystem::exists(*places_.StoredFile(Export, name)) &&
+          !std::filesystem::exists(places_.AppFile(name))) {
+        prepared = false;
+      }
+    }
+  } else {
+    prepared = WriteLines(places_.AppFile(kSentList), {W(text::kSeedSentence)}) == FsError::None &&
+               WriteLines(places_.AppFile(kWordList), {W(text::kSeedKeywordLine)}) ==
+                   FsError::None;
+  }
+
+  state_.TwoKeys = false;
+  state_.RepeatCheck = false;
+  if (twoKeys) state_.TwoKeys = true;
+  if (repeatCheck) state_.RepeatCheck = true;
+  state_.ImportRunning = true;
+
+  if (!prepared) return abandon(text::kImportCannotPrepare);
+
+  Lines lines;
+  if (ReadDialogue(Import, lines) != FsError::None) return abandon(text::kCannotReadFile);
+  dialog.ShowTotal(W(text::kTotalLabel) + std::to_string(lines.size()));
+  window_.ProcessEvents();
+
+  // Every pair is learned in memory; both files are replaced once at the end.
+  {
+    WorkingBase base;
+    if (base.Load(places_.AppFile(kSentList), places_.AppFile(kWordList)) != FsError::None) {
+      return abandon(text::kImportCannotPrepare);
+    }
+    base.BuildIndexes();
+    DialogProgress progress(window_, dialog);
+    const ImportCounts counts = LearnDialogue(base, state_, lines, &progress);
+    progress.Show(counts.linesRead, counts.pairsLearned, counts.lastAnswer);  // final values
+    lines = Lines();
+    if (base.changed &&
+        base.Save(places_.AppFile(kSentList), places_.AppFile(kWordList)) != FsError::None) {
+      return abandon(text::kImportCannotSave);
+    }
+  }
+
+  state_.ImportRunning = false;
+  dialog.SetBusy(false);
+  dialog.Close();
+
+  if (append) appendRem(Export);
+  bool stored = true;
+  for (std::string_view name : {kWordList, kSentList}) {
+    const FsError e = CopyFile(places_.AppFile(name), *places_.StoredFile(Export, name));
+    if (failure_.Note(e) != FsError::None) stored = false;
+  }
+  if (!stored) {
+    window_.ErrorBox(W(append ? text::kImportCannotStore : text::kImportCannotStoreNew),
+                     ImportTitle());
+  } else if (window_.Question(W(text::kLoadNewBase), std::string(text::kTitle))) {
+    state_.BaseName = Export;
+    CopyBase();
+  }
+  ResetDialogue();
+}
+
+}  // namespace pvx

@@ -1,0 +1,37 @@
+// Learning a whole dialogue file in memory: every question/answer pair that the pairing finds
+// is learned as a reply, in file order, on a working copy held in a WorkingBase. The import
+// dialog and the headless import tool both go through here, so they build the same base.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "common/text_file.h"
+#include "engine/state.h"
+#include "engine/working_base.h"
+
+namespace pvx {
+
+struct ImportCounts {
+  size_t linesRead = 0;
+  size_t pairsLearned = 0;
+  size_t sentencesAdded = 0;
+  size_t keywordLinesAdded = 0;
+  std::string lastAnswer;  // the answer learned last, when a pair was learned
+};
+
+class ImportObserver {
+ public:
+  virtual ~ImportObserver() = default;
+  // After every cycle of the pairing: the lines read and pairs learned so far, and the answer
+  // learned last (meaningless while no pair has been learned).
+  virtual void CycleDone(size_t linesRead, size_t pairsLearned, const std::string& lastAnswer) = 0;
+};
+
+// Learns every pair of `lines` with state.Question set to the question and the answer as the
+// reply. The caller sets TwoKeys, RepeatCheck and ImportRunning beforehand. An index-built
+// base makes the run linear in the size of the file and the base.
+ImportCounts LearnDialogue(WorkingBase& base, ConversationState& state, const Lines& lines,
+                           ImportObserver* observer);
+
+}  // namespace pvx
