@@ -1,7 +1,33 @@
-// Starts the desktop program.
+// Starts the desktop program: Qt's Russian captions, the main window with its load step, then
+// the event loop until the window closes.
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include "base/places.h"
+#include "engine/random.h"
+#include "ui/main_window.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  return 0;
+  QApplication::setApplicationName(QStringLiteral("Parlovex"));
+  QApplication::setDesktopFileName(QStringLiteral("parlovex"));
+
+  // Standard buttons and choosers in Russian ("Да", "Нет", "Отмена", ...).
+  QTranslator qtRussian;
+  if (qtRussian.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
+                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(&qtRussian);
+  }
+
+  pvx::ClockRandom random;
+  pvx::ui::MainW window(pvx::ExecutableFolder(), random);
+  // A settings dialog opened by the load step, before the window is shown, must not end the
+  // program when it closes.
+  QApplication::setQuitOnLastWindowClosed(false);
+  window.Start();
+  QApplication::setQuitOnLastWindowClosed(true);
+  window.show();
+  return QApplication::exec();
 }
