@@ -1,0 +1,94 @@
+#include "support/literal_learning.h"
+
+#include <stdexcept>
+
+#include "common/conversions.h"
+#include "common/cp1251.h"
+#include "common/text_file.h"
+#include "engine/phrase.h"
+
+namespace pvx::test {
+
+namespace {
+
+Lines ReadList(const std::filesystem::path& path) {
+  Lines lines;
+  const FsError e = ReadLines(path, lines);
+  if (e == FsError::FileNotFound) return {};
+  if (e != FsError::None) throw std::runtime_error("cannot read " + path.string());
+  return lines;
+}
+
+void WriteList(const std::filesystem::path& path, const Lines& lines) {
+  if (WriteLines(path, lines) != FsError::None)
+    throw std::runtime_error("cannot write " + path.string());
+}
+
+}  // namespace
+
+void LiteralUpdateBase(const std::filesystem::path& folder, ConversationState& state,
+                       const std::string& reply) {
+  const auto sentPath = folder / "SentList.dat";
+  const auto wordPath = folder / "WordList.dat";
+
+  // 1. Word list from a copy of Question.
+  ExtrWords(state, RemoveSigns(state.Question));
+  // 2. Number of passes.
+  const int passes = (state.ImportRunning && !state.TwoKeys) ? 1 : 2;
+  bool linked = false;
+  // 3. Each pass.
+  for (int pass = 1; pass <= passes; ++pass) {
+    const std::string w = ExtrBiggest(state);
+    if (w.size() < 4 || state.Question.empty()) break;
+
+    // Sentence step.
+    Lines sentences;
+    long id = 0;
+    bool equal = false;
+    for (const std::string& line : ReadList(sentPath)) {
+      sentences.push_back(line);
+      if (state.RepeatCheck || !state.ImportRunning) {
+        if (Lower1251(line) == Lower1251(reply)) {
+          id = static_cast<long>(sentences.size());
+          equal = true;
+        }
+      }
+    }
+    if (!equal) {
+      sentences.push_back(reply);
+      id = static_cast<long>(sentences.size());
+    }
+    WriteList(sentPath, sentences);
+
+    // Keyword step.
+    Lines keywords = ReadList(wordPath);
+    bool found = false;
+    for (std::string& line : keywords) {
+      const std::string read = line;
+      for (size_t pos = 0; pos < read.size(); ++pos) {
+        if (read[pos] != '>') continue;
+        if (Lower1251(read.substr(0, pos)) != Lower1251(w)) continue;
+        size_t start = pos + 1;
+        for (size_t q = pos + 1; q < read.size(); ++q) {
+          if (read[q] != '-') continue;
+          found = true;
+          if (LeadingNumber(read.substr(start, q - start)) == static_cast<double>(id)) {
+            linked = true;
+            break;
+          }
+          start = q + 1;
+        }
+        if (!linked) line += std::to_string(id) + "-";
+      }
+      if (found) break;
+    }
+    if (!found) keywords.push_back(w + ">" + std::to_string(id) + "-");
+    WriteList(wordPath, keywords);
+
+    delBiggest(state);
+  }
+  // 4.
+  state.Question = state.LastAnswer;
+}
+
+}  // namespace pvx::test
