@@ -1,6 +1,6 @@
 #include "ui/resources.h"
 
-#include <QFile>
+#include <QApplication>
 #include <QFont>
 #include <QGuiApplication>
 #include <QPainter>
@@ -26,6 +26,9 @@ void InitUiResources() {
                              {QStringLiteral("Liberation Serif"), QStringLiteral("Tinos")});
   QFont::insertSubstitutions(QStringLiteral("Courier New"),
                              {QStringLiteral("Liberation Mono"), QStringLiteral("Cousine")});
+  // The classic dialog face at its classic size, for every window the program shows: the
+  // windows' fixed sizes are measured for it.
+  if (qApp != nullptr) QApplication::setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
 }
 
 QPixmap Picture(const QString& name, QSize size) {

@@ -10,8 +10,8 @@
 
 namespace pvx::ui {
 
-// Makes the built-in pictures available and registers the font substitutes. Safe to call
-// more than once; the windows call it themselves.
+// Makes the built-in pictures available, registers the font substitutes and sets the
+// program's dialog face. Safe to call more than once; the windows call it themselves.
 void InitUiResources();
 
 // Picture names: "icon", "about_background", "about_hidden", "import_banner".

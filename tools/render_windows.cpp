@@ -1,0 +1,139 @@
+// Renders every window of the program to PNG files on the offscreen platform, for checking
+// their look without a display: the main window after a few turns, its popup menu, a question
+// box, the About window (plain and with its hidden picture), the Manual, and the settings and
+// import dialogs.
+//
+//   render_windows [output folder]   (default: the current folder)
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTranslator>
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/random.h"
+#include "ui/about_window.h"
+#include "ui/main_window.h"
+#include "ui/manual_window.h"
+#include "ui/prompts.h"
+#if __has_include("ui/prop_window.h")
+#include "ui/prop_window.h"
+#endif
+#if __has_include("ui/import_base.h")
+#include "ui/import_base.h"
+#endif
+
+namespace {
+
+QString g_out;
+
+void Save(QWidget* widget, const QString& name) {
+  QApplication::processEvents();
+  const QString path = QDir(g_out).filePath(name + QStringLiteral(".png"));
+  if (!widget->grab().save(path)) {
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+  } else {
+    std::printf("%s\n", qPrintable(path));
+  }
+}
+
+// Renders the modal box that `open` shows, then closes it.
+template <typename Open>
+void SaveModal(const QString& name, Open open) {
+  QTimer::singleShot(50, [name] {
+    if (QWidget* box = QApplication::activeModalWidget()) {
+      Save(box, name);
+      box->close();
+    }
+  });
+  open();
+}
+
+class FixedRandom : public pvx::RandomSource {
+ public:
+  void SeedFromClock() override {}
+  double Next() override { return 0.4; }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+  QDir().mkpath(g_out);
+  QTranslator qtRussian;
+  if (qtRussian.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
+                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(&qtRussian);
+  }
+
+  QTemporaryDir folder;
+  const std::filesystem::path appFolder = folder.path().toStdString();
+  std::filesystem::copy_file(PVX_SEED_FILE, appFolder / "PVX.ini");
+
+  FixedRandom random;
+  pvx::ui::MainW window(appFolder, random);
+  window.Start();
+  window.show();
+  for (const char* phrase : {"привет, как дела?", "Хорошо. А у тебя?", "Расскажи что-нибудь"}) {
+    window.InputLine()->setText(QString::fromUtf8(phrase));
+    window.SendButton()->click();
+  }
+  window.InputLine()->setText(QStringLiteral("Что ты умеешь?"));
+  Save(&window, QStringLiteral("main_window"));
+  // The status bar three times enlarged, with the second panel pressed.
+  window.SetPanelPressed(2, true);
+  QApplication::processEvents();
+  {
+    const QPixmap bar = window.StatusBar()->grab();
+    bar.scaled(bar.size() * 3).save(QDir(g_out).filePath(QStringLiteral("status_bar_x3.png")));
+  }
+  window.SetPanelPressed(2, false);
+
+  window.PopupMenu()->popup(window.mapToGlobal(QPoint(0, window.height() - 25)));
+  Save(window.PopupMenu(), QStringLiteral("popup_menu"));
+  window.PopupMenu()->hide();
+
+  SaveModal(QStringLiteral("question_box"), [] {
+    pvx::ui::AskQuestion(nullptr, QStringLiteral("Закончить диалог ?"), QStringLiteral("Parlovex"));
+  });
+  SaveModal(QStringLiteral("error_box"), [] {
+    pvx::ui::ShowError(nullptr, QStringLiteral("Файл не найден."), QStringLiteral("Parlovex"));
+  });
+
+  {
+    pvx::ui::AboutMe about(&window);
+    about.show();
+    Save(&about, QStringLiteral("about"));
+    about.HiddenPicture()->show();
+    Save(&about, QStringLiteral("about_hidden"));
+  }
+  {
+    pvx::ui::UsMan manual(&window);
+    manual.show();
+    Save(&manual, QStringLiteral("manual"));
+  }
+#if __has_include("ui/prop_window.h")
+  {
+    pvx::ui::PropWindow settings(window.GetCore(), &window);
+    settings.show();
+    Save(&settings, QStringLiteral("settings"));
+  }
+#endif
+#if __has_include("ui/import_base.h")
+  {
+    pvx::ui::ImportBase import(window.GetCore(), &window);
+    import.show();
+    Save(&import, QStringLiteral("import"));
+  }
+#endif
+  return 0;
+}
