@@ -1,0 +1,102 @@
+// Phrase analysis: cleaning, splitting, and the order in which the words of a phrase are tried.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/phrase.h"
+#include "support/temp_folder.h"
+
+namespace pvx::test {
+namespace {
+
+TEST(RemoveSigns, KeepsLettersAndSpacesTurnsBracketsAndHyphensIntoSpacesDropsTheRest) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"Az az", "Az az"},
+      {W1251("Привет, как дела?"), W1251("Привет как дела")},
+      {W1251("да,нет"), W1251("данет")},  // a dropped comma glues the words
+      {W1251("кто-то (вроде)"), W1251("кто то  вроде ")},
+      {W1251("у меня 2 кота"), W1251("у меня  кота")},
+      {W1251("Ёж ёж"), W1251("Ёж ёж")},
+      {"a\xA0" "b", "a\xA0" "b"},                     // no-break space is kept
+      {"\t\"'!.;:<>_+=0123456789", ""},                 // signs, digits, tab
+      {W1251("№ § « » Ђ ў"), "     "},                  // the other characters of 128-191
+      {"?" + W1251("мир") + "?", W1251("мир")},          // "?" stands for unmappable input
+  };
+  for (const auto& c : cases) EXPECT_EQ(RemoveSigns(c.in), c.out) << c.in;
+}
+
+TEST(HasRussianLetter, RussianLettersYoAndTheNoBreakSpacePass) {
+  const struct {
+    std::string in;
+    bool passes;
+  } cases[] = {
+      {W1251("привет"), true}, {W1251("hello я"), true}, {W1251("ё"), true},
+      {W1251("Ё"), true},       {"\xA0", true},           {"", false},
+      {"ok", false},            {"123 ?!", false},        {W1251("№ Ђ ў"), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HasRussianLetter(c.in), c.passes) << c.in;
+}
+
+// The words of a phrase, and the words handed to Answer by the reply loop in order (the last
+// is the empty text at WordCount -1, unless the phrase had no words).
+struct TriedCase {
+  const char* phrase;
+  std::vector<std::string> words, tried;
+};
+
+TEST(PhraseAnalysis, WordsAreTriedLongestFirstLaterFirstOnATieEachDistinctWordOnce) {
+  const TriedCase cases[] = {
+      {"Привет, как дела?", {"Привет", "как", "дела"}, {"Привет", "дела", "как", ""}},
+      {"Мама мыла раму", {"Мама", "мыла", "раму"}, {"раму", "мыла", "Мама", ""}},
+      {"Кто-то (вроде) пришёл", {"Кто", "то", "вроде", "пришёл"},
+       {"пришёл", "вроде", "Кто", "то", ""}},
+      {"Да,нет", {"Данет"}, {"Данет", ""}},
+      {"Привет привет", {"Привет", "привет"}, {"привет", "Привет", ""}},
+      {"Мир мир мир", {"Мир", "мир", "мир"}, {"мир", "Мир", ""}},
+      {"  У меня 2 кота  ", {"У", "меня", "кота"}, {"кота", "меня", "У", ""}},
+      {"ok", {"ok"}, {"ok", ""}},
+      {"", {}, {""}},
+      {"123", {}, {""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.phrase);
+    ConversationState state;
+    ExtrWords(state, RemoveSigns(W1251(c.phrase)));
+    std::vector<std::string> words, tried;
+    for (const auto& w : c.words) words.push_back(W1251(w));
+    for (const auto& w : c.tried) tried.push_back(W1251(w));
+    EXPECT_EQ(state.Words, words);
+    EXPECT_EQ(state.WordCount, static_cast<int>(words.size()));
+    std::vector<std::string> got;
+    for (int guard = 0; guard < 20; ++guard) {
+      got.push_back(ExtrBiggest(state));
+      if (state.WordCount <= 0) break;
+      delBiggest(state);
+    }
+    EXPECT_EQ(got, tried);
+    EXPECT_EQ(state.WordCount, words.empty() ? 0 : -1);
+    EXPECT_TRUE(state.Words.empty());
+  }
+}
+
+TEST(PhraseAnalysis, NoBreakSpaceBelongsToTheWord) {
+  ConversationState state;
+  ExtrWords(state, "a\xA0" "b  c ");
+  EXPECT_EQ(state.Words, (std::vector<std::string>{"a\xA0" "b", "c"}));
+}
+
+TEST(PhraseAnalysis, RemovingTheLastWordGivesMinusOneEvenFromNoWords) {
+  ConversationState state;
+  ExtrWords(state, "");
+  delBiggest(state);
+  EXPECT_EQ(state.WordCount, -1);
+  EXPECT_EQ(ExtrBiggest(state), "");
+  ExtrWords(state, "one two");  // a new phrase starts afresh
+  EXPECT_EQ(state.WordCount, 2);
+}
+
+}  // namespace
+}  // namespace pvx::test
