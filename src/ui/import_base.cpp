@@ -171,8 +171,19 @@ void ImportBase::StartClicked() {
   if (fileBox_->text() != kNoFile) {
     file = std::filesystem::path(QFile::encodeName(fileBox_->text()).toStdString());
   }
-  const ImportStartOutcome outcome = core_.StartImport(
-      *this, file, FromQt(nameBox_->text()), twoKeys_->isChecked(), repeatCheck_->isChecked());
+  // Base names are Windows-1251, like everything the program stores; a name that the code
+  // page cannot hold would be stored under a different name, so it is refused with a message.
+  bool lossy = false;
+  const std::string name = FromQt(nameBox_->text(), &lossy);
+  if (file && lossy) {
+    ShowError(this,
+              QStringLiteral("Имя базы содержит знаки, которых нет в кодировке Windows-1251. "
+                             "Выберите другое имя."),
+              QStringLiteral("Импорт диалога"));
+    return;
+  }
+  const ImportStartOutcome outcome = core_.StartImport(*this, file, name, twoKeys_->isChecked(),
+                                                       repeatCheck_->isChecked());
   // The import closes the dialog when it has run; whatever ended it, the dialog is never left
   // disabled or busy.
   unsetCursor();

@@ -2,6 +2,7 @@
 // boxes, and a small import run through the window from the file to the new base.
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -161,19 +162,27 @@ class ImportBaseTest : public QObject {
   // Start checks that end the action: the dialog stays open and usable, and no base changes.
   void startChecks_data() {
     QTest::addColumn<QString>("file");  // "" leaves "Нет файла"
+    QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("expectedPrompts");
-    QTest::newRow("no file chosen") << QString() << QStringList{};
+    const QString base = QStringLiteral("NewBase");
+    QTest::newRow("no file chosen") << QString() << base << QStringList{};
     QTest::newRow("the file does not exist")
-        << "missing.txt"
+        << "missing.txt" << base
         << QStringList{QStringLiteral("Error|Импорт диалога|Не могу прочитать файл.")};
     QTest::newRow("the base exists and adding is declined")
-        << "dialogue.txt"
+        << "dialogue.txt" << base
         << QStringList{QStringLiteral(
                "Warning|Импорт диалога|База с таким именем уже существует. Дополнить?")};
+    QTest::newRow("a name Windows-1251 cannot hold")
+        << "dialogue.txt" << QStringLiteral("База一")
+        << QStringList{QStringLiteral(
+               "Error|Импорт диалога|Имя базы содержит знаки, которых нет в кодировке "
+               "Windows-1251. Выберите другое имя.")};
   }
 
   void startChecks() {
     QFETCH(QString, file);
+    QFETCH(QString, name);
     QFETCH(QStringList, expectedPrompts);
     App app;
     app.dir.Write("dialogue.txt", W1251("Привет\r\nЗдравствуй\r\n"));
@@ -187,6 +196,7 @@ class ImportBaseTest : public QObject {
       Button(dialog, "browseButton")->click();
       prompts.Take();
     }
+    Box(dialog, "nameBox")->setText(name);
     prompts.answers = {false};
     Button(dialog, "startButton")->click();
 
@@ -197,6 +207,8 @@ class ImportBaseTest : public QObject {
     QCOMPARE(Q(app.dir.Read("BaseNewBase/SentList.dat")), QStringLiteral("Старое\r\n"));
     QCOMPARE(Q(app.dir.Read("SentList.dat")), QStringLiteral("Привет\r\n"));
     QCOMPARE(app.window->windowTitle(), QStringLiteral("Parlovex - [Default]"));
+    QCOMPARE(QDir(app.Path("")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+             (QStringList{"BaseDefault", "BaseNewBase"}));
   }
 
   // Escape does not close the dialog.
