@@ -1,0 +1,197 @@
+// The import learns in memory and writes the base once; the result must be byte for byte what
+// learning every pair the slow way (both files read and rewritten on every pass) would leave,
+// for generated dialogue files full of odd lines, in every combination of the two options.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "common/text_file.h"
+#include "support/core_fixture.h"
+#include "support/literal_learning.h"
+
+namespace pvx {
+namespace {
+
+using test::CoreFixture;
+using test::FakeImportDialog;
+using test::W1251;
+
+const std::vector<std::string> kWords = {
+    "Привет", "привет", "ПРИВЕТ", "мама", "Мама", "рама", "здорово", "Здорово", "дела", "Как",
+    "кто-то", "да,нет", "ёлка", "Ёлка", "сегодня", "погода", "хорошая", "hello", "Hello", "нет",
+    "ну", "у", "2", "(вроде)", "пришёл", "дом"};
+
+const std::vector<std::string> kOddLines = {
+    "", "  ", "0", " 0 ", "-----", "----- ", " -----", "\t", "-", "- ", "-  ", "00",
+    "- Привет", " -Как дела ", "-мама", "--ну", "  -далеко", "Привет>1-", "x\ny"};
+
+// Sentences and keyword lines of an existing base that the import adds to: lone CR, an empty
+// line, keyword lines without ">" or ids, text after the last "-", and no CR LF at the end.
+const std::string kOldSentences = W1251("Привет\r\nмама\r\n\r\nХорошо\rДа\r\nЁлка");
+const std::string kOldKeywords =
+    W1251("Привет>1-\r\nбез стрелки\r\nмама>\r\nМАМА>2-xy\r\nздорово>1->2-\r\nёлка>1- 2-");
+
+class DialogueGenerator {
+ public:
+  explicit DialogueGenerator(unsigned seed) : rng_(seed) {}
+
+  std::string File(int lines) {
+    std::string out;
+    for (int i = 0; i < lines; ++i) {
+      out += Line();
+      out += Pick(30) == 0 ? "\r" : "\r\n";
+    }
+    if (Pick(2) == 0) out += Line();  // no line end after the last line
+    return out;
+  }
+
+ private:
+  std::string Line() {
+    if (Pick(4) == 0) return W1251(kOddLines[Pick(kOddLines.size())]);
+    std::string out = Pick(8) == 0 ? "- " : "";
+    const int n = 1 + Pick(4);
+    for (int i = 0; i < n; ++i) {
+      if (i) out += Pick(5) == 0 ? ", " : " ";
+      out += W1251(kWords[Pick(kWords.size())]);
+    }
+    if (Pick(3) == 0) out += "?";
+    return out;
+  }
+  int Pick(size_t n) {
+    return static_cast<int>(std::uniform_int_distribution<size_t>(0, n - 1)(rng_));
+  }
+  std::mt19937 rng_;
+};
+
+// A folder for the literal steps, in memory when the system has one: they replace both files
+// on every pass, and syncing thousands of files to a disk would only measure the disk.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::error_code ec;
+    const std::filesystem::path root = std::filesystem::is_directory("/dev/shm", ec)
+                                           ? std::filesystem::path("/dev/shm")
+                                           : std::filesystem::temp_directory_path();
+    std::string pattern = (root / "pvx-import-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  void Write(const char* name, const std::string& bytes) const {
+    if (ReplaceFile(path_ / name, bytes) != FsError::None) throw std::runtime_error(name);
+  }
+  std::string Read(const char* name) const {
+    std::string bytes;
+    ReadFile(path_ / name, bytes);
+    return bytes;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+bool Ignored(const std::string& line) {
+  const size_t first = line.find_first_not_of(' ');
+  if (first == std::string::npos) return true;
+  return line.substr(first, line.find_last_not_of(' ') - first + 1) == "0";
+}
+
+std::string Dash(std::string line) {
+  const std::string head = line.substr(0, 2);
+  if (line.size() > 2 && (head == "- " || head == " -")) {
+    line.erase(0, line.find_first_not_of(' '));
+    line.erase(line.find_last_not_of(' ') + 1);
+    line.erase(0, 1);
+  }
+  return line;
+}
+
+// The import's cycle as the program has always run it, with the end of the file dropping a
+// question that has no answer, learning every pair with the literal file-per-pass steps.
+void LiteralImport(const std::string& file, const std::filesystem::path& folder, bool twoKeys,
+                   bool repeatCheck) {
+  const Lines lines = SplitLines(file);
+  ConversationState state;
+  state.TwoKeys = twoKeys;
+  state.RepeatCheck = repeatCheck;
+  state.ImportRunning = true;
+  size_t next = 0;
+  auto readUtterance = [&](std::string& out) {
+    while (next < lines.size()) {
+      out = lines[next++];
+      if (!Ignored(out)) return true;
+    }
+    return false;
+  };
+  while (next < lines.size()) {
+    std::string question, answer;
+    if (!readUtterance(question)) break;
+    if (question == "-----") continue;
+    if (!readUtterance(answer)) break;
+    if (answer == "-----") continue;
+    state.Question = Dash(question);
+    test::LiteralUpdateBase(folder, state, Dash(answer));
+  }
+}
+
+struct Options {
+  bool twoKeys, repeatCheck;
+};
+
+void PrintTo(const Options& o, std::ostream* os) {
+  *os << "twoKeys " << o.twoKeys << ", repeatCheck " << o.repeatCheck;
+}
+
+class ImportLiteral : public ::testing::TestWithParam<Options> {};
+
+TEST_P(ImportLiteral, SameBytesAsLearningEveryPairInTheFiles) {
+  const Options o = GetParam();
+  for (unsigned seed = 1; seed <= 3; ++seed) {
+    for (bool append : {false, true}) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + (append ? ", append" : ", new base"));
+      const std::string file = DialogueGenerator(seed).File(400);
+
+      CoreFixture f;
+      f.dir.Write("dialogue.txt", file);
+      if (append) f.StoredBase("BaseЦель", kOldSentences, kOldKeywords);
+      f.window.answers = append ? std::deque<bool>{true, false, false}
+                                : std::deque<bool>{false, false};
+      FakeImportDialog dialog;
+      ASSERT_EQ(f.core.StartImport(dialog, f.dir / "dialogue.txt", W1251("Цель"), o.twoKeys,
+                                   o.repeatCheck),
+                ImportStartOutcome::Imported);
+
+      ScratchFolder literal;
+      const std::string oldKeywords = append ? kOldKeywords : W1251("Привет>1-\r\n");
+      literal.Write("SentList.dat", append ? kOldSentences : W1251("Привет\r\n"));
+      literal.Write("WordList.dat", oldKeywords);
+      LiteralImport(file, literal.path(), o.twoKeys, o.repeatCheck);
+
+      ASSERT_EQ(f.dir.Read("BaseЦель/SentList.dat"), literal.Read("SentList.dat"));
+      ASSERT_EQ(f.dir.Read("BaseЦель/WordList.dat"), literal.Read("WordList.dat"));
+      ASSERT_NE(literal.Read("WordList.dat"), oldKeywords);  // the file taught something
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllOptions, ImportLiteral,
+                         ::testing::Values(Options{false, false}, Options{true, false},
+                                           Options{false, true}, Options{true, true}),
+                         [](const auto& info) {
+                           return std::string(info.param.twoKeys ? "TwoKeys" : "OneKey") +
+                                  (info.param.repeatCheck ? "RepeatCheck" : "NoRepeatCheck");
+                         });
+
+}  // namespace
+}  // namespace pvx
