@@ -7,14 +7,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
-#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTranslator>
 #include <cstdio>
 #include <filesystem>
 
@@ -23,6 +21,7 @@
 #include "ui/main_window.h"
 #include "ui/manual_window.h"
 #include "ui/prompts.h"
+#include "ui/qt_russian.h"
 #if __has_include("ui/prop_window.h")
 #include "ui/prop_window.h"
 #endif
@@ -69,11 +68,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
   QDir().mkpath(g_out);
-  QTranslator qtRussian;
-  if (qtRussian.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
-                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QApplication::installTranslator(&qtRussian);
-  }
+  pvx::ui::InstallQtRussian();
 
   QTemporaryDir folder;
   const std::filesystem::path appFolder = folder.path().toStdString();

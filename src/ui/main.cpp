@@ -1,13 +1,11 @@
 // Starts the desktop program: Qt's Russian captions, the main window with its load step, then
 // the event loop until the window closes.
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 #include "base/places.h"
 #include "engine/random.h"
 #include "ui/main_window.h"
+#include "ui/qt_russian.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -15,11 +13,7 @@ int main(int argc, char** argv) {
   QApplication::setDesktopFileName(QStringLiteral("parlovex"));
 
   // Standard buttons and choosers in Russian ("Да", "Нет", "Отмена", ...).
-  QTranslator qtRussian;
-  if (qtRussian.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
-                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QApplication::installTranslator(&qtRussian);
-  }
+  pvx::ui::InstallQtRussian();
 
   pvx::ClockRandom random;
   pvx::ui::MainW window(pvx::ExecutableFolder(), random);

@@ -126,11 +126,8 @@ void MainW::BuildControls() {
   auto* grip = new QSizeGrip(statusBar_);
   grip->setObjectName(QStringLiteral("SizeGrip"));
   connect(panels_[0], &StatusPanel::clicked, this, &MainW::OpenMenu);
-  connect(panels_[1], &StatusPanel::clicked, this, [this] {
-    SetPanelPressed(2, true);
-    core_.NewDialogue();
-    SetPanelPressed(2, false);
-  });
+  // Both commands show their own panel pressed while they run.
+  connect(panels_[1], &StatusPanel::clicked, this, [this] { core_.NewDialogue(); });
   connect(panels_[2], &StatusPanel::clicked, this, [this] { core_.UndoLast(); });
 
   setTabOrder(inputLine_, transcript_);
