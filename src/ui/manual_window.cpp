@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "ui/resources.h"
+
 namespace pvx::ui {
 namespace {
 
@@ -30,8 +32,8 @@ const char kAdvice[] =
     "или изречение.";
 // The second frame's notice.
 const char kNotice[] =
-    "Всё, чему PVX научился, хранится в базе рядом с программой. Сохраняйте базу командой "
-    "меню \"Сохранить базу\", чтобы не потерять выученное.";
+    "Всё выученное хранится в базе рядом с программой. Чтобы не потерять его, сохраняйте "
+    "базу командой меню \"Сохранить базу\".";
 
 QLabel* AddLabel(QWidget* parent, const char* text, const QRect& place) {
   auto* label = new QLabel(QString::fromUtf8(text), parent);
@@ -45,6 +47,7 @@ QLabel* AddLabel(QWidget* parent, const char* text, const QRect& place) {
 
 UsMan::UsMan(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+  InitUiResources();
   setObjectName(QStringLiteral("UsMan"));
   setWindowTitle(QStringLiteral("Руководство собеседника"));
   setModal(true);
