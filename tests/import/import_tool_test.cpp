@@ -1,0 +1,183 @@
+// The headless import tool: its arguments, its failures (which change nothing), and bases
+// byte-identical to what the import dialog writes.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "import/import_tool.h"
+#include "support/core_fixture.h"
+
+namespace pvx {
+namespace {
+
+using test::CoreFixture;
+using test::FakeImportDialog;
+using test::TempFolder;
+using test::W1251;
+
+struct ToolRun {
+  int status;
+  std::string out, err;
+};
+
+ToolRun Tool(std::vector<std::string> args, bool bar = false) {
+  std::ostringstream out, err;
+  const int status = RunImportTool(args, out, err, bar);
+  return {status, out.str(), err.str()};
+}
+
+// A dialogue with repeated answers, two long words per question, separators and odd lines.
+const std::string kDialogue = W1251(
+    "Привет, как твои дела?\r\n- Хорошо, спасибо\r\n\r\nЧто делаешь сегодня?\r\nХорошо\r\n"
+    "-----\r\nДобрый вечер\r\n  0 \r\nДобрый вечер!\r\nКакая погода сегодня\r\nхорошо\r\n"
+    "Останешься\r\n");
+
+TEST(ImportTool, WrongArgumentsAreRefusedWithUsage) {
+  TempFolder dir;
+  dir.Write("d.txt", kDialogue);
+  const std::string file = (dir / "d.txt").string();
+  const std::string folder = (dir / "base").string();
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {file},
+      {file, folder, "extra"},
+      {"--bogus", file, folder},
+      {"-x", file, folder},
+      {"", folder},
+      {file, ""},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    const ToolRun r = Tool(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("usage: parlovex-import"), std::string::npos);
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_FALSE(dir.Exists("base"));
+
+  const ToolRun help = Tool({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("usage: parlovex-import"), std::string::npos);
+}
+
+TEST(ImportTool, FailuresSayWhyAndChangeNothing) {
+  TempFolder dir;
+  dir.Write("d.txt", kDialogue);
+  dir.Write("existing/SentList.dat", "keep\r\n");
+  dir.Write("nobase/notes.txt", "x");
+  dir.Write("half/sentlist.dat", "s\r\n");
+  std::filesystem::create_directory(dir / "folder.txt");
+  const std::string file = (dir / "d.txt").string();
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {"missing dialogue file", {(dir / "no.txt").string(), (dir / "new").string()},
+       "cannot read the dialogue file"},
+      {"dialogue file is a folder", {(dir / "folder.txt").string(), (dir / "new").string()},
+       "cannot read the dialogue file"},
+      {"folder exists", {file, (dir / "existing").string()}, "exists already"},
+      {"parent folder missing", {file, (dir / "a" / "b").string()}, "cannot make the folder"},
+      {"append to a missing folder", {"--append", file, (dir / "new").string()}, "does not exist"},
+      {"append to a folder without base", {"--append", file, (dir / "nobase").string()},
+       "holds no base"},
+      {"append to half a base", {"--append", file, (dir / "half").string()}, "holds no base"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ToolRun r = Tool(c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_FALSE(dir.Exists("new"));
+  EXPECT_FALSE(dir.Exists("a"));
+  EXPECT_EQ(dir.Read("existing/SentList.dat"), "keep\r\n");
+  EXPECT_FALSE(dir.Exists("existing/WordList.dat"));
+  EXPECT_FALSE(dir.Exists("nobase/SentList.dat"));
+  EXPECT_EQ(dir.Read("half/sentlist.dat"), "s\r\n");
+  EXPECT_FALSE(dir.Exists("half/WordList.dat"));
+}
+
+// The dialog's import of kDialogue into "BaseЦель" with the given options; new base unless
+// the stored base exists already.
+void DialogImport(CoreFixture& f, bool twoKeys, bool repeatCheck, bool append) {
+  f.dir.Write("dialogue.txt", kDialogue);
+  f.window.answers = append ? std::deque<bool>{true, false, false} : std::deque<bool>{false, false};
+  FakeImportDialog dialog;
+  ASSERT_EQ(f.core.StartImport(dialog, f.dir / "dialogue.txt", W1251("Цель"), twoKeys,
+                               repeatCheck),
+            ImportStartOutcome::Imported);
+}
+
+TEST(ImportTool, NewBaseIsWhatTheDialogWrites) {
+  for (bool twoKeys : {false, true}) {
+    for (bool repeatCheck : {false, true}) {
+      SCOPED_TRACE(std::string("twoKeys ") + (twoKeys ? "on" : "off") + ", repeatCheck " +
+                   (repeatCheck ? "on" : "off"));
+      CoreFixture f;
+      DialogImport(f, twoKeys, repeatCheck, false);
+
+      std::vector<std::string> args;
+      if (twoKeys) args.push_back("--two-keys");
+      if (repeatCheck) args.push_back("--repeat-check");
+      args.push_back((f.dir / "dialogue.txt").string());
+      args.push_back((f.dir / "tool").string());
+      const ToolRun r = Tool(args);
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(f.dir.Read("tool/SentList.dat"), f.dir.Read("BaseЦель/SentList.dat"));
+      EXPECT_EQ(f.dir.Read("tool/WordList.dat"), f.dir.Read("BaseЦель/WordList.dat"));
+      EXPECT_TRUE(std::regex_match(
+          r.out, std::regex("read 12 lines, learned 4 pairs, added [0-9]+ sentences and [0-9]+ "
+                            "keyword lines in [0-9]+\\.[0-9]{2} s\n")))
+          << r.out;
+      if (twoKeys && repeatCheck) {
+        // Seven words of 4 letters or more in the questions, one of them twice; the last
+        // answer is found again.
+        EXPECT_EQ(r.out.substr(0, r.out.find(" in ")),
+                  "read 12 lines, learned 4 pairs, added 3 sentences and 6 keyword lines");
+      }
+    }
+  }
+}
+
+TEST(ImportTool, AppendsLikeTheDialogToFilesInAnyLetterCase) {
+  const std::string oldSent = W1251("Привет\r\nХорошо\rДобрый вечер");
+  const std::string oldWords = W1251("Привет>1-\r\nсегодня>2-\r\nбез стрелки");
+  CoreFixture f;
+  f.StoredBase("BaseЦель", oldSent, oldWords);
+  DialogImport(f, true, true, true);
+  f.dir.Write("tool/sentlist.dat", oldSent);
+  f.dir.Write("tool/WORDLIST.DAT", oldWords);
+
+  const ToolRun r = Tool({"--append", "--two-keys", "--repeat-check",
+                      (f.dir / "dialogue.txt").string(), (f.dir / "tool").string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(f.dir.Read("tool/sentlist.dat"), f.dir.Read("BaseЦель/SentList.dat"));
+  EXPECT_EQ(f.dir.Read("tool/WORDLIST.DAT"), f.dir.Read("BaseЦель/WordList.dat"));
+  EXPECT_NE(f.dir.Read("tool/WORDLIST.DAT"), oldWords);
+  EXPECT_FALSE(f.dir.Exists("tool/SentList.dat"));
+  EXPECT_NE(r.out.find("read 12 lines, learned 4 pairs, added 2 sentences and"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST(ImportTool, ProgressGoesToTheErrorStream) {
+  TempFolder dir;
+  dir.Write("d.txt", kDialogue);
+  const ToolRun lines = Tool({(dir / "d.txt").string(), (dir / "a").string()}, false);
+  ASSERT_EQ(lines.status, 0);
+  EXPECT_TRUE(lines.err.ends_with("parlovex-import: 100% (12 of 12 lines)\n")) << lines.err;
+
+  const ToolRun bar = Tool({(dir / "d.txt").string(), (dir / "b").string()}, true);
+  ASSERT_EQ(bar.status, 0);
+  EXPECT_TRUE(bar.err.starts_with("\r["));
+  EXPECT_TRUE(bar.err.ends_with("\r[##############################] 100% 12/12 lines\n")) << bar.err;
+}
+
+}  // namespace
+}  // namespace pvx
