@@ -1,6 +1,8 @@
 // The import dialog in its window: its elements, the file chooser, the Start checks with their
 // boxes, and a small import run through the window from the file to the new base.
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
@@ -81,6 +83,8 @@ class ImportBaseTest : public QObject {
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     QVERIFY(!(dialog.windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)));
     QCOMPARE(dialog.parentWidget(), app.window.get());
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    QVERIFY((dialog.geometry().center() - screenCentre).manhattanLength() <= 2);
 
     struct Place {
       const char* name;

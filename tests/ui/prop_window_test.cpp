@@ -2,6 +2,8 @@
 // folders, what OK and "Отмена" write, its keys, and the dialog opened by a failed base load
 // during start-up.
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -127,6 +129,8 @@ class PropWindowTest : public QObject {
     const Qt::WindowFlags flags = dialog.windowFlags();
     QVERIFY(!(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)));
     QCOMPARE(dialog.parentWidget(), &app.Main());
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    QVERIFY((dialog.geometry().center() - screenCentre).manhattanLength() <= 2);
     QVERIFY(!BaseList(dialog)->isEditable());
     QVERIFY(Button(dialog, "okButton")->isDefault());
     QVERIFY(!Button(dialog, "cancelButton")->isDefault());
