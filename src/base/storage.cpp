@@ -6,6 +6,7 @@
 // full disk or a folder without write access leaves the previous file whole. The working copy
 // alone is removed before a load, so that a failed load never leaves the old base in use.
 #include <string>
+#include <system_error>
 
 #include "common/text_file.h"
 #include "common/texts.h"
@@ -15,12 +16,19 @@ namespace pvx {
 
 namespace {
 
-// A file of the stored base `baseName`, or nothing when the name cannot be a folder name.
+// Copies a file of the stored base `baseName`. A name that cannot be a folder name, and a path
+// that cannot even be looked up (a name too long for the file system), count as a missing file.
 FsError CopyFromStored(const Places& places, const std::string& baseName, std::string_view file,
                        const std::filesystem::path& target) {
   const auto source = places.StoredFile(baseName, file);
   if (!source) return FsError::FileNotFound;
-  return CopyFile(*source, target);
+  const FsError e = CopyFile(*source, target);
+  if (e == FsError::Other) {
+    std::error_code ec;
+    const auto status = std::filesystem::symlink_status(*source, ec);
+    if (ec || status.type() == std::filesystem::file_type::not_found) return FsError::FileNotFound;
+  }
+  return e;
 }
 
 FsError CopyToStored(const Places& places, const std::string& baseName, std::string_view file) {

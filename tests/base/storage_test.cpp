@@ -100,10 +100,12 @@ TEST_F(StorageTest, AMissingStoredFileOpensTheSettingsDialogBeforeTheCaption) {
   }
 }
 
-TEST_F(StorageTest, ANameThatLeavesTheApplicationFolderCountsAsMissing) {
+TEST_F(StorageTest, NamesThatCannotBeAStoredFolderCountAsMissing) {
   StoredBase("outside", kSent, kWords);
   StoredBase("Base/../outside", kSent, kWords);
-  for (const char* name : {"/../outside", "..", "\\x"}) {
+  const std::string tooLong(300, 'x');  // longer than any file name may be
+  for (const std::string& name : {std::string("/../outside"), std::string(".."),
+                                  std::string("\\x"), tooLong}) {
     window.settingsOpened = 0;
     core.State().BaseName = name;
     core.CopyBase();
