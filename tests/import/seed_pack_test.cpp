@@ -1,0 +1,47 @@
+// Packing a base into the seed container, and the container unpacking into the same base.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "import/import_tool.h"
+#include "import/seed_pack.h"
+#include "support/core_fixture.h"
+
+namespace pvx {
+namespace {
+
+using test::CoreFixture;
+using test::W1251;
+
+TEST(SeedPack, KeywordsThenSentencesBetweenMarks) {
+  EXPECT_EQ(SeedContainer({"a>1-", "b>1-2-"}, {"x", "//", ""}),
+            (Lines{"//", "a>1-", "b>1-2-", "//", "x", "//", ""}));
+  EXPECT_FALSE(SeedContainer({"a>1-", "//"}, {"x"}).has_value());
+}
+
+TEST(SeedPack, TheProgramUnpacksTheBaseTheToolBuilt) {
+  CoreFixture f;
+  f.dir.Write("d.txt", W1251("Как твои дела сегодня?\r\nОтлично!\r\nА погода хорошая?\r\n"
+                             "Хорошая, тёплая\r\n"));
+  std::ostringstream out, err;
+  ASSERT_EQ(RunImportTool({"--two-keys", "--repeat-check", (f.dir / "d.txt").string(),
+                           (f.dir / "built").string()},
+                          out, err, false),
+            0)
+      << err.str();
+  std::string error;
+  ASSERT_TRUE(PackSeed(f.dir / "built", f.dir / "PVX.ini", error)) << error;
+
+  f.core.LoadProperties();
+
+  EXPECT_EQ(f.dir.Read("BaseDefault/SentList.dat"), f.dir.Read("built/SentList.dat"));
+  EXPECT_EQ(f.dir.Read("BaseDefault/WordList.dat"), f.dir.Read("built/WordList.dat"));
+  EXPECT_EQ(f.dir.Read("SentList.dat"), f.dir.Read("built/SentList.dat"));
+  EXPECT_NE(f.core.Transcript().find(W1251("Это первый запуск PVX.")), std::string::npos);
+
+  EXPECT_FALSE(PackSeed(f.dir / "missing", f.dir / "other.ini", error));
+  EXPECT_FALSE(f.dir.Exists("other.ini"));
+}
+
+}  // namespace
+}  // namespace pvx
