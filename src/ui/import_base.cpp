@@ -216,7 +216,7 @@ void ImportBase::SetProgress(const std::string& progressLabel) {
 void ImportBase::Close() { accept(); }
 
 void ImportBase::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+  if (event->key() == Qt::Key_Escape) {
     event->accept();  // Escape does not close this dialog
     return;
   }

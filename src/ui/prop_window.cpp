@@ -168,7 +168,7 @@ void PropWindow::OkClicked() {
 }
 
 void PropWindow::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+  if (event->key() == Qt::Key_Escape) {
     event->accept();  // Escape does not close this dialog
     return;
   }
