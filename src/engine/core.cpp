@@ -49,7 +49,7 @@ void Core::ShowAns(const std::string& s, int speaker) {
 
 bool Core::HoldWorkingCopy(bool indexed) {
   if (!base_) {
-    auto base = std::make_unique<WorkingBase>();
+    std::unique_ptr<WorkingBase> base = spare_ ? std::move(spare_) : std::make_unique<WorkingBase>();
     if (base->Load(places_.AppFile(kSentList), places_.AppFile(kWordList)) != FsError::None) {
       window_.ErrorBox(W(text::kCannotReadWorkingCopy), std::string(text::kTitle));
       return false;
@@ -62,13 +62,14 @@ bool Core::HoldWorkingCopy(bool indexed) {
 
 bool Core::ReleaseWorkingCopy() {
   if (!base_) return true;
-  const std::unique_ptr<WorkingBase> base = std::move(base_);
-  if (!base->changed) return true;
-  if (base->Save(places_.AppFile(kSentList), places_.AppFile(kWordList)) != FsError::None) {
-    window_.ErrorBox(W(text::kCannotWriteWorkingCopy), std::string(text::kTitle));
-    return false;
-  }
-  return true;
+  std::unique_ptr<WorkingBase> base = std::move(base_);
+  const bool saved = !base->changed ||
+                     base->Save(places_.AppFile(kSentList), places_.AppFile(kWordList)) == FsError::None;
+  // Only the room is kept for the next hold; the next hold reads both files afresh. The
+  // indexes of an import are not worth keeping.
+  if (!base->Indexed()) spare_ = std::move(base);
+  if (!saved) window_.ErrorBox(W(text::kCannotWriteWorkingCopy), std::string(text::kTitle));
+  return saved;
 }
 
 // --- Reply selection and learning.

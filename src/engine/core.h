@@ -112,6 +112,7 @@ class Core {
   ConversationState state_;
   std::string transcript_;
   std::unique_ptr<WorkingBase> base_;  // the held working copy, if any
+  std::unique_ptr<WorkingBase> spare_;  // a released copy whose room the next hold reuses
 };
 
 }  // namespace pvx

@@ -53,26 +53,44 @@ std::string AnyNonBlankSentence(const WorkingBase& base, RandomSource& random) {
 
 std::string AnswerHint() { return W("Может, cтоит вводить предложения, cодержащие cлова ?..."); }
 
-bool KeywordMatches(std::string_view keyword, std::string_view word) {
+namespace {
+
+// The matching rule for a keyword and a word both lower-cased already. A keyword of up to 5
+// characters must agree in all its positions, a longer one in more than half of them; the
+// count stops as soon as the outcome is certain.
+bool MatchesLowered(std::string_view keyword, std::string_view word) {
   const size_t length = keyword.size();
   if (length == 0) return false;
+  const size_t needed = length <= 5 ? length : length / 2 + 1;
   const size_t common = std::min(length, word.size());
+  if (common < needed) return false;
   size_t agree = 0;
   for (size_t p = 0; p < common; ++p) {
-    if (ToLower1251(keyword[p]) == ToLower1251(word[p])) ++agree;
+    if (keyword[p] == word[p]) {
+      if (++agree == needed) return true;
+    } else if (common - p - 1 < needed - agree) {
+      return false;
+    }
   }
-  return length <= 5 ? agree == length : 2 * agree > length;
+  return false;
+}
+
+}  // namespace
+
+bool KeywordMatches(std::string_view keyword, std::string_view word) {
+  return MatchesLowered(Lower1251(keyword), Lower1251(word));
 }
 
 std::optional<std::string> ChooseReply(const WorkingBase& base, int wordCount, std::string_view s,
                                        RandomSource& random) {
   if (wordCount == 0) return AnswerHint();
   if (wordCount < 0) return AnyNonBlankSentence(base, random);
-  for (const std::string& line : base.keywords) {
-    const size_t mark = line.find('>');
-    if (mark == std::string::npos) continue;
-    if (!KeywordMatches(std::string_view(line).substr(0, mark), s)) continue;
-    std::vector<size_t> ids = UsableIds(line, mark, base.sentences.size());
+  const std::string word = Lower1251(s);
+  const WorkingBase::KeywordDirectory& directory = base.Directory();
+  for (size_t i = 0; i < directory.Size(); ++i) {
+    if (!directory.HasKeyword(i) || !MatchesLowered(directory.Keyword(i), word)) continue;
+    const std::string& line = base.keywords[i];
+    std::vector<size_t> ids = UsableIds(line, line.find('>'), base.sentences.size());
     if (ids.empty()) continue;
     const std::string& drawn =
         base.sentences[ids[DrawIndex(random, static_cast<int>(ids.size())) - 1]];

@@ -1,6 +1,7 @@
 #include "engine/working_base.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "common/cp1251.h"
 
@@ -8,13 +9,37 @@ namespace pvx {
 
 namespace {
 
+// ReadLines into `out`, reusing the room its lines already have: a list loaded again for the
+// next turn then costs hardly any allocation.
 FsError LoadList(const std::filesystem::path& path, Lines& out) {
-  const FsError e = ReadLines(path, out);
-  if (e == FsError::FileNotFound) {
+  std::string bytes;
+  const FsError e = ReadFile(path, bytes);
+  if (e != FsError::None) {
     out.clear();
-    return FsError::None;
+    return e == FsError::FileNotFound ? FsError::None : e;
   }
-  return e;
+  const size_t n = bytes.size();
+  size_t count = 0;
+  auto put = [&](size_t start, size_t length) {
+    if (count < out.size()) {
+      out[count].assign(bytes, start, length);
+    } else {
+      out.emplace_back(bytes, start, length);
+    }
+    ++count;
+  };
+  out.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\r')) + 1);
+  size_t start = 0;
+  while (start < n) {
+    const void* cr = std::memchr(bytes.data() + start, '\r', n - start);
+    if (!cr) break;
+    const size_t i = static_cast<size_t>(static_cast<const char*>(cr) - bytes.data());
+    put(start, i - start);
+    start = i + 1 < n && bytes[i + 1] == '\n' ? i + 2 : i + 1;
+  }
+  if (start < n) put(start, n - start);
+  out.resize(count);
+  return FsError::None;
 }
 
 }  // namespace
@@ -24,6 +49,7 @@ FsError WorkingBase::Load(const std::filesystem::path& sentList,
   indexed_ = false;
   sentenceIndex_.clear();
   keywordIndex_.clear();
+  directory_.Clear();
   changed = false;
   FsError e = LoadList(sentList, sentences);
   if (e == FsError::None) e = LoadList(wordList, keywords);
@@ -104,8 +130,33 @@ size_t WorkingBase::NextKeywordLine(std::string_view word, size_t from) const {
 }
 
 void WorkingBase::AppendKeywordLine(std::string line) {
+  const bool inStep = directory_.Size() == keywords.size();
   keywords.push_back(std::move(line));
   if (indexed_) IndexKeywordLine(keywords.size() - 1);
+  if (inStep && directory_.Size() > 0) directory_.Add(keywords.back());
+}
+
+void WorkingBase::KeywordDirectory::Clear() {
+  text_.clear();
+  starts_.assign(1, 0);
+  arrow_.clear();
+}
+
+void WorkingBase::KeywordDirectory::Add(std::string_view line) {
+  const size_t mark = line.find('>');
+  arrow_.push_back(mark != std::string_view::npos);
+  if (mark != std::string_view::npos) {
+    for (char c : line.substr(0, mark)) text_ += ToLower1251(c);
+  }
+  starts_.push_back(text_.size());
+}
+
+const WorkingBase::KeywordDirectory& WorkingBase::Directory() const {
+  if (directory_.Size() != keywords.size() || keywords.empty()) {
+    directory_.Clear();
+    for (const std::string& line : keywords) directory_.Add(line);
+  }
+  return directory_;
 }
 
 }  // namespace pvx

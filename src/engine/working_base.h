@@ -24,8 +24,9 @@ class WorkingBase {
   // Set by learning whenever a step would have rewritten the files.
   bool changed = false;
 
-  // Reads both lists. A missing or zero-byte file is an empty list; a file that exists but
-  // cannot be read is an error, and the lists are then left empty.
+  // Reads both lists, replacing what they held (the room of a previous load is reused). A
+  // missing or zero-byte file is an empty list; a file that exists but cannot be read is an
+  // error, and the lists are then left empty.
   FsError Load(const std::filesystem::path& sentList, const std::filesystem::path& wordList);
 
   // Replaces both files crash-safely, the sentence list first, so that a failure in between
@@ -51,6 +52,28 @@ class WorkingBase {
   // Appends a keyword line.
   void AppendKeywordLine(std::string line);
 
+  // The keywords of all lines in order, lower-cased and packed together, for reply selection's
+  // scan: keyword i is the text from KeywordStart(i) to KeywordStart(i + 1) of Text(), or none
+  // when the line has no ">". Kept in step with AppendKeywordLine; built anew when the lines
+  // were changed from outside.
+  class KeywordDirectory {
+   public:
+    size_t Size() const { return starts_.size() - 1; }
+    bool HasKeyword(size_t i) const { return arrow_[i]; }
+    std::string_view Keyword(size_t i) const {
+      return std::string_view(text_).substr(starts_[i], starts_[i + 1] - starts_[i]);
+    }
+
+   private:
+    friend class WorkingBase;
+    void Clear();
+    void Add(std::string_view line);
+    std::string text_;
+    std::vector<size_t> starts_{0};
+    std::vector<bool> arrow_;
+  };
+  const KeywordDirectory& Directory() const;
+
   static constexpr size_t npos = static_cast<size_t>(-1);
 
  private:
@@ -58,6 +81,7 @@ class WorkingBase {
   void IndexKeywordLine(size_t index);
 
   bool indexed_ = false;
+  mutable KeywordDirectory directory_;
   // Lower-cased sentence -> index of its last line.
   std::unordered_map<std::string, size_t> sentenceIndex_;
   // Lower-cased keyword -> indexes of its keyword lines, in file order.

@@ -1,0 +1,159 @@
+// Times a full conversation turn (reply and two-pass learning through Core) on a working copy
+// of 100,000 sentences and 50,000 keyword lines, beside the I/O floor: reading both files once
+// and replacing both once. Also times an indexed import-style run of 100,000 learned pairs.
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/places.h"
+#include "common/text_file.h"
+#include "engine/core.h"
+#include "engine/random.h"
+#include "engine/window_port.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class QuietWindow : public pvx::WindowPort {
+ public:
+  std::string input;
+  void SetTranscript(const std::string&) override {}
+  void AppendTranscript(const std::string&) override {}
+  void TranscriptCaretToEnd() override {}
+  std::string InputText() override { return input; }
+  void SetInputText(const std::string& text) override { input = text; }
+  void SetInputCaret(int) override {}
+  void FocusInput() override {}
+  void SetCaption(const std::string&) override {}
+  void SetPanelPressed(int, bool) override {}
+  void ApplyLooks(const pvx::Look&, const pvx::Look&) override {}
+  bool Question(const std::string&, const std::string&) override { return false; }
+  bool WarningQuestion(const std::string&, const std::string&) override { return false; }
+  void ErrorBox(const std::string& text, const std::string&) override {
+    std::fprintf(stderr, "error box: %s\n", text.c_str());
+  }
+  void OpenSettingsDialog() override {}
+  void ProcessEvents() override {}
+};
+
+class SeededRandom : public pvx::RandomSource {
+ public:
+  void SeedFromClock() override {}
+  double Next() override { return std::uniform_real_distribution<double>(0.0, 1.0)(engine_); }
+
+ private:
+  std::mt19937_64 engine_{42};
+};
+
+class Words {
+ public:
+  std::string Word(int minLength, int maxLength) {
+    const int length = std::uniform_int_distribution<int>(minLength, maxLength)(rng_);
+    std::string w;
+    for (int i = 0; i < length; ++i)
+      w += static_cast<char>(std::uniform_int_distribution<int>(224, 255)(rng_));
+    return w;
+  }
+  std::string Phrase() {
+    const int n = std::uniform_int_distribution<int>(2, 8)(rng_);
+    std::string p;
+    for (int i = 0; i < n; ++i) p += (i ? " " : "") + Word(2, 9);
+    return p;
+  }
+  int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+
+ private:
+  std::mt19937 rng_{7};
+};
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "pvx-bench-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) return 1;
+  const std::filesystem::path folder = pattern;
+  const auto sentPath = folder / "SentList.dat";
+  const auto wordPath = folder / "WordList.dat";
+
+  constexpr int kSentences = 100000;
+  constexpr int kKeywords = 50000;
+  Words gen;
+  pvx::Lines sentences, keywords;
+  for (int i = 0; i < kSentences; ++i) sentences.push_back(gen.Phrase());
+  std::set<std::string> seen;
+  while (static_cast<int>(keywords.size()) < kKeywords) {
+    std::string k = gen.Word(4, 10);
+    if (!seen.insert(k).second) continue;
+    const int ids = gen.Int(1, 6);
+    k += '>';
+    for (int i = 0; i < ids; ++i) k += std::to_string(gen.Int(1, kSentences)) + "-";
+    keywords.push_back(k);
+  }
+  pvx::WriteLines(sentPath, sentences);
+  pvx::WriteLines(wordPath, keywords);
+
+  QuietWindow window;
+  SeededRandom random;
+  pvx::Core core(window, pvx::Places(folder), random);
+  core.State().Question = gen.Phrase();
+
+  constexpr int kRepetitions = 40;
+  std::vector<double> turns, floors;
+  for (int r = 0; r < kRepetitions; ++r) {
+    // The floor: read both files once and replace both once.
+    auto start = Clock::now();
+    std::string s, w;
+    pvx::ReadFile(sentPath, s);
+    pvx::ReadFile(wordPath, w);
+    pvx::ReplaceFile(sentPath, s);
+    pvx::ReplaceFile(wordPath, w);
+    floors.push_back(Ms(Clock::now() - start));
+
+    window.input = gen.Phrase();
+    start = Clock::now();
+    core.Turn();
+    turns.push_back(Ms(Clock::now() - start));
+  }
+  const double turn = Median(turns), floor = Median(floors);
+  std::printf("working copy: %d sentences, %d keyword lines\n", kSentences, kKeywords);
+  std::printf("turn  (median of %d): %8.2f ms\n", kRepetitions, turn);
+  std::printf("floor (median of %d): %8.2f ms\n", kRepetitions, floor);
+  std::printf("ratio turn/floor:     %8.2f (target <= 2)\n", turn / floor);
+
+  // An import-style run: one indexed hold, many learned pairs, one write.
+  constexpr int kPairs = 100000;
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (int i = 0; i < kPairs; ++i) pairs.emplace_back(gen.Phrase(), gen.Phrase());
+  core.State().ImportRunning = true;
+  core.State().TwoKeys = true;
+  core.State().RepeatCheck = true;
+  auto start = Clock::now();
+  if (!core.HoldWorkingCopy(true)) return 1;
+  for (const auto& [question, answer] : pairs) {
+    core.State().Question = question;
+    core.Learn(answer);
+  }
+  if (!core.ReleaseWorkingCopy()) return 1;
+  const double import = Ms(Clock::now() - start);
+  std::printf("indexed learning of %d pairs (two keys, repeat check): %.0f ms, %.2f us/pair\n",
+              kPairs, import, import * 1000 / kPairs);
+
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+  return 0;
+}
