@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleOptionButton>
+#include <QStyleOptionFocusRect>
 #include <QStylePainter>
 
 #include "ui/prompts.h"
@@ -71,8 +72,16 @@ void ToggleCheckBox::paintEvent(QPaintEvent*) {
   painter.drawControl(QStyle::CE_CheckBox, option);
   option.text = caption;
   const QRect textArea = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this);
-  style()->drawItemText(&painter, textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
-                        option.palette, isEnabled(), caption, QPalette::WindowText);
+  const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
+  style()->drawItemText(&painter, textArea, flags, option.palette, isEnabled(), caption,
+                        QPalette::WindowText);
+  if (option.state & QStyle::State_HasFocus) {
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.rect = style()->itemTextRect(fontMetrics(), textArea, flags, isEnabled(), caption)
+                     .adjusted(-1, 0, 1, 0);
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+  }
 }
 
 PropWindow::PropWindow(pvx::Core& core, QWidget* owner)
