@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -88,10 +89,18 @@ FontChoice ChooseFont(QWidget* parent, const QString& title, const FontChoice& s
   if (start.size > 0) initial.setPointSizeF(start.size);
   initial.setBold(start.bold);
   initial.setItalic(start.italic);
+  // The chooser lists installed faces only: a face the system substitutes ("Arial" shown as
+  // "Liberation Sans") is offered as its substitute, and keeps its own name when left as it is.
+  const QString shown = QFontInfo(initial).family();
+  initial.setFamily(shown);
   bool ok = false;
   const QFont font = QFontDialog::getFont(&ok, initial, parent, title);
   if (!ok) return start;
-  return FontChoice{font.family(), font.pointSizeF(), font.bold(), font.italic()};
+  const QString family = font.family() == shown ? start.family : font.family();
+  // The chooser offers whole sizes only: a size left as it was keeps its fraction (11.25).
+  double size = font.pointSizeF();
+  if (start.size > 0 && qRound(start.size) == qRound(size)) size = start.size;
+  return FontChoice{family, size, font.bold(), font.italic()};
 }
 
 int32_t ChooseColour(QWidget* parent, const QString& title, int32_t startBgr) {

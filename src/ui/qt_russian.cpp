@@ -6,18 +6,37 @@
 #include <QTranslator>
 
 namespace pvx::ui {
+namespace {
+
+// Leaves font style names ("Bold", "Italic") as the fonts name them. With Qt's Russian names
+// the font chooser selects the wrong style of the starting font (Bold comes back as Bold
+// Italic), so OK without a change would alter the font.
+class KeepFontStyleNames : public QTranslator {
+ public:
+  using QTranslator::QTranslator;
+  QString translate(const char* context, const char* sourceText, const char*,
+                    int) const override {
+    if (qstrcmp(context, "QFontDatabase") == 0) return QString::fromUtf8(sourceText);
+    return QString();
+  }
+  bool isEmpty() const override { return false; }
+};
+
+}  // namespace
 
 bool InstallQtRussian() {
-  static QTranslator* translator = nullptr;
-  if (translator != nullptr) return true;
-  auto* loaded = new QTranslator(QCoreApplication::instance());
-  if (!loaded->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
-                    QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    delete loaded;
+  static bool installed = false;
+  if (installed) return true;
+  auto* russian = new QTranslator(QCoreApplication::instance());
+  if (!russian->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
+                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete russian;
     return false;
   }
-  QCoreApplication::installTranslator(loaded);
-  translator = loaded;
+  QCoreApplication::installTranslator(russian);
+  // Installed last, so asked first.
+  QCoreApplication::installTranslator(new KeepFontStyleNames(QCoreApplication::instance()));
+  installed = true;
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
+#include <QtTest>
 #include <functional>
 #include <memory>
 #include <string>
@@ -67,7 +68,7 @@ inline void TypeText(QWidget* widget, const QString& text) {
 }
 
 // Runs `act` on the next popup or modal window that opens, polling from the event loop; gives
-// up after about five seconds. Destroying the returned handle stops the polling.
+// up after about five seconds. Checks inside `act` may fail: the windows are closed then. Destroying the returned handle stops the polling.
 class NextModal {
  public:
   explicit NextModal(std::function<void(QWidget*)> act) : act_(std::move(act)) {
@@ -82,6 +83,12 @@ class NextModal {
       timer_.stop();
       seen_ = true;
       act_(open);
+      // A check that failed inside `act` returned early: close what is open, or the test
+      // would wait on it forever.
+      if (QTest::currentTestFailed()) {
+        while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        while (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+      }
     });
     ignored_ = QApplication::activeModalWidget();  // one already open is not the next one
     timer_.start();
