@@ -1,7 +1,20 @@
-# Copies the seed settings file SEED to TARGET unless TARGET exists already.
-if(NOT EXISTS "${TARGET}")
+# Puts the seed settings file SEED into the folder FOLDER as PVX.ini, unless the folder holds a
+# settings file already (its name matched without regard to letter case, as the program
+# matches it): the user's settings and bases are never overwritten.
+file(GLOB _pvx_entries "${FOLDER}/*")
+set(_pvx_present FALSE)
+foreach(_pvx_entry IN LISTS _pvx_entries)
+  get_filename_component(_pvx_name "${_pvx_entry}" NAME)
+  string(TOLOWER "${_pvx_name}" _pvx_name)
+  if(_pvx_name STREQUAL "pvx.ini")
+    set(_pvx_present TRUE)
+  endif()
+endforeach()
+if(NOT _pvx_present)
   if(NOT EXISTS "${SEED}")
     message(FATAL_ERROR "The seed settings file ${SEED} is missing")
   endif()
-  configure_file("${SEED}" "${TARGET}" COPYONLY)
+  file(MAKE_DIRECTORY "${FOLDER}")
+  configure_file("${SEED}" "${FOLDER}/PVX.ini" COPYONLY)
+  message(STATUS "Seed settings: ${FOLDER}/PVX.ini")
 endif()
