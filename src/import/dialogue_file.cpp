@@ -1,5 +1,7 @@
 #include "import/dialogue_file.h"
 
+#include <utility>
+
 #include "common/cp1251.h"
 
 namespace pvx {
@@ -15,26 +17,44 @@ bool HasMultiByte(std::string_view s) {
   return false;
 }
 
+// True when the bytes are to be read as UTF-8; *bom is set when they start with the mark.
+bool IsUtf8Dialogue(std::string_view bytes, bool* bom) {
+  *bom = bytes.substr(0, kBom.size()) == kBom;
+  // Windows-1251 Cyrillic text is almost never valid UTF-8, so a file that is valid UTF-8
+  // and not plain ASCII was written as UTF-8.
+  return *bom || (HasMultiByte(bytes) && IsValidUtf8(bytes));
+}
+
 }  // namespace
 
 std::string DecodeDialogue(std::string_view bytes) {
-  if (bytes.substr(0, kBom.size()) == kBom) return Utf8ToCp1251(bytes.substr(kBom.size()));
-  // Windows-1251 Cyrillic text is almost never valid UTF-8, so a file that is valid UTF-8
-  // and not plain ASCII was written as UTF-8.
-  if (HasMultiByte(bytes) && IsValidUtf8(bytes)) return Utf8ToCp1251(bytes);
-  return std::string(bytes);
+  bool bom = false;
+  if (!IsUtf8Dialogue(bytes, &bom)) return std::string(bytes);
+  return Utf8ToCp1251(bytes.substr(bom ? kBom.size() : 0));
 }
 
-FsError ReadDialogue(const std::filesystem::path& path, Lines& out) {
-  out.clear();
+void DialogueText::Assign(std::string bytes) {
+  bool bom = false;
+  text = IsUtf8Dialogue(bytes, &bom) ? Utf8ToCp1251(std::string_view(bytes).substr(bom ? kBom.size() : 0))
+                                     : std::move(bytes);
+  lines.clear();
+  // A line ends at CR LF or at a lone CR; a lone LF belongs to the line; the last line may
+  // lack its end.
+  const std::string_view all = text;
+  size_t start = 0;
+  for (size_t cr = all.find('\r'); cr != std::string_view::npos; cr = all.find('\r', start)) {
+    lines.push_back(all.substr(start, cr - start));
+    start = cr + 1;
+    if (start < all.size() && all[start] == '\n') ++start;
+  }
+  if (start < all.size()) lines.push_back(all.substr(start));
+}
+
+FsError ReadDialogue(const std::filesystem::path& path, DialogueText& out) {
   std::string bytes;
-  FsError e = ReadFile(path, bytes);
-  if (e != FsError::None) return e;
-  std::string text = DecodeDialogue(bytes);
-  bytes.clear();
-  bytes.shrink_to_fit();
-  out = SplitLines(text);
-  return FsError::None;
+  const FsError e = ReadFile(path, bytes);
+  out.Assign(e == FsError::None ? std::move(bytes) : std::string());
+  return e;
 }
 
 std::string_view TrimSpaces(std::string_view s) {
@@ -51,11 +71,9 @@ LineKind ClassifyLine(std::string_view line) {
   return LineKind::Utterance;
 }
 
-std::string ApplyDashRule(std::string_view line) {
-  if (line.size() > 2 && TrimSpaces(line.substr(0, 2)) == "-") {
-    return std::string(TrimSpaces(line).substr(1));
-  }
-  return std::string(line);
+std::string_view ApplyDashRule(std::string_view line) {
+  if (line.size() > 2 && TrimSpaces(line.substr(0, 2)) == "-") return TrimSpaces(line).substr(1);
+  return line;
 }
 
 }  // namespace pvx

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/fs_error.h"
 #include "common/text_file.h"
@@ -18,8 +19,27 @@ namespace pvx {
 // already and is returned as it is.
 std::string DecodeDialogue(std::string_view bytes);
 
-// Reads a dialogue file whole, decodes it and splits it by the base files' line rules.
-FsError ReadDialogue(const std::filesystem::path& path, Lines& out);
+// A dialogue file's text in Windows-1251 and its lines, split by the base files' line rules,
+// as views into the text. Filled in place and never copied or moved, so the views stay valid.
+struct DialogueText {
+  DialogueText() = default;
+  DialogueText(const DialogueText&) = delete;
+  DialogueText& operator=(const DialogueText&) = delete;
+
+  // Takes over the file's bytes, decodes them and splits them into lines.
+  void Assign(std::string bytes);
+  // Gives the memory back once the lines have been used.
+  void Release() {
+    std::vector<std::string_view>().swap(lines);
+    std::string().swap(text);
+  }
+
+  std::string text;
+  std::vector<std::string_view> lines;
+};
+
+// Reads a dialogue file whole into `out`. On failure `out` is left empty.
+FsError ReadDialogue(const std::filesystem::path& path, DialogueText& out);
 
 enum class LineKind {
   Ignored,    // empty, only spaces, or "0" with spaces around it
@@ -32,8 +52,8 @@ LineKind ClassifyLine(std::string_view line);
 
 // A line longer than 2 characters whose first two characters, with spaces trimmed, are a
 // single hyphen ("- x", " -x") loses its surrounding spaces and then its first character, the
-// hyphen. Any other line is returned unchanged.
-std::string ApplyDashRule(std::string_view line);
+// hyphen. Any other line is returned unchanged. The result is a part of `line`.
+std::string_view ApplyDashRule(std::string_view line);
 
 // The line without leading and trailing space characters.
 std::string_view TrimSpaces(std::string_view s);

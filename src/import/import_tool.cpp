@@ -141,8 +141,8 @@ int RunImportTool(const std::vector<std::string>& args, std::ostream& out, std::
   }
   const std::filesystem::path folder = options->folder;
 
-  Lines lines;
-  if (const FsError e = ReadDialogue(options->dialogue, lines); e != FsError::None) {
+  DialogueText dialogue;
+  if (const FsError e = ReadDialogue(options->dialogue, dialogue); e != FsError::None) {
     err << kName << "cannot read the dialogue file " << Quoted(options->dialogue) << ": "
         << Reason(e) << '\n';
     return 1;
@@ -193,10 +193,10 @@ int RunImportTool(const std::vector<std::string>& args, std::ostream& out, std::
   state.TwoKeys = options->twoKeys;
   state.RepeatCheck = options->repeatCheck;
   state.ImportRunning = true;
-  ToolProgress progress(err, progressBar, lines.size());
-  const ImportCounts counts = LearnDialogue(base, state, lines, &progress);
+  ToolProgress progress(err, progressBar, dialogue.lines.size());
+  const ImportCounts counts = LearnDialogue(base, state, dialogue.lines, &progress);
   progress.Finish(counts.linesRead);
-  lines = Lines();
+  dialogue.Release();
 
   if (!options->append) {
     if (const FsError e = MakeFolder(folder); e != FsError::None) {

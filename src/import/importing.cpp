@@ -152,9 +152,9 @@ void Core::Importing(const std::filesystem::path& Import, const std::string& Exp
 
   if (!prepared) return abandon(text::kImportCannotPrepare);
 
-  Lines lines;
-  if (ReadDialogue(Import, lines) != FsError::None) return abandon(text::kCannotReadFile);
-  dialog.ShowTotal(W(text::kTotalLabel) + std::to_string(lines.size()));
+  DialogueText dialogue;
+  if (ReadDialogue(Import, dialogue) != FsError::None) return abandon(text::kCannotReadFile);
+  dialog.ShowTotal(W(text::kTotalLabel) + std::to_string(dialogue.lines.size()));
   window_.ProcessEvents();
 
   // Every pair is learned in memory; both files are replaced once at the end.
@@ -165,9 +165,9 @@ void Core::Importing(const std::filesystem::path& Import, const std::string& Exp
     }
     base.BuildIndexes();
     DialogProgress progress(window_, dialog);
-    const ImportCounts counts = LearnDialogue(base, state_, lines, &progress);
+    const ImportCounts counts = LearnDialogue(base, state_, dialogue.lines, &progress);
     progress.Show(counts.linesRead, counts.pairsLearned, counts.lastAnswer);  // final values
-    lines = Lines();
+    dialogue.Release();
     if (base.changed &&
         base.Save(places_.AppFile(kSentList), places_.AppFile(kWordList)) != FsError::None) {
       return abandon(text::kImportCannotSave);

@@ -14,10 +14,10 @@ class Learner : public PairSink {
   Learner(WorkingBase& base, ConversationState& state, ImportObserver* observer)
       : base_(base), state_(state), observer_(observer) {}
 
-  void Pair(const std::string& question, const std::string& answer) override {
-    state_.Question = question;
-    LearnReply(base_, state_, answer);
-    lastAnswer_ = answer;
+  void Pair(std::string_view question, std::string_view answer) override {
+    state_.Question.assign(question);
+    lastAnswer_.assign(answer);
+    LearnReply(base_, state_, lastAnswer_);
     ++pairs_;
   }
   void CycleDone(size_t linesRead) override {
@@ -36,8 +36,8 @@ class Learner : public PairSink {
 
 }  // namespace
 
-ImportCounts LearnDialogue(WorkingBase& base, ConversationState& state, const Lines& lines,
-                           ImportObserver* observer) {
+ImportCounts LearnDialogue(WorkingBase& base, ConversationState& state,
+                           std::span<const std::string_view> lines, ImportObserver* observer) {
   const size_t sentencesBefore = base.sentences.size();
   const size_t keywordsBefore = base.keywords.size();
   Learner learner(base, state, observer);

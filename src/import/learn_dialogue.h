@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
-
-#include "common/text_file.h"
+#include <string_view>
 #include "engine/state.h"
 #include "engine/working_base.h"
 
@@ -31,7 +31,7 @@ class ImportObserver {
 // Learns every pair of `lines` with state.Question set to the question and the answer as the
 // reply. The caller sets TwoKeys, RepeatCheck and ImportRunning beforehand. An index-built
 // base makes the run linear in the size of the file and the base.
-ImportCounts LearnDialogue(WorkingBase& base, ConversationState& state, const Lines& lines,
-                           ImportObserver* observer);
+ImportCounts LearnDialogue(WorkingBase& base, ConversationState& state,
+                           std::span<const std::string_view> lines, ImportObserver* observer);
 
 }  // namespace pvx

@@ -1,17 +1,15 @@
 #include "import/pairing.h"
 
-#include <string_view>
-
 #include "import/dialogue_file.h"
 
 namespace pvx {
 
-size_t PairDialogue(const Lines& lines, PairSink& sink) {
+size_t PairDialogue(std::span<const std::string_view> lines, PairSink& sink) {
   size_t pos = 0;
   // Reads lines up to the first one that is not ignored; false at the end of the file.
   auto nextUtterance = [&](std::string_view& found) {
     while (pos < lines.size()) {
-      const std::string& line = lines[pos++];
+      const std::string_view line = lines[pos++];
       if (ClassifyLine(line) != LineKind::Ignored) {
         found = line;
         return true;

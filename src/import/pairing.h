@@ -8,23 +8,22 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
-
-#include "common/text_file.h"
+#include <span>
+#include <string_view>
 
 namespace pvx {
 
 class PairSink {
  public:
   virtual ~PairSink() = default;
-  // One question/answer pair, in file order.
-  virtual void Pair(const std::string& question, const std::string& answer) = 0;
+  // One question/answer pair, in file order. The texts are parts of the lines.
+  virtual void Pair(std::string_view question, std::string_view answer) = 0;
   // The end of one cycle (a pair learned, a separator met, a question dropped); `linesRead`
   // counts every line read so far, whatever its kind.
   virtual void CycleDone(size_t linesRead) = 0;
 };
 
 // Walks all lines. Returns the number of lines read, which is lines.size().
-size_t PairDialogue(const Lines& lines, PairSink& sink);
+size_t PairDialogue(std::span<const std::string_view> lines, PairSink& sink);
 
 }  // namespace pvx

@@ -19,7 +19,7 @@ class RecordingSink : public PairSink {
  public:
   PairList pairs;
   std::vector<size_t> cycles;
-  void Pair(const std::string& q, const std::string& a) override { pairs.emplace_back(q, a); }
+  void Pair(std::string_view q, std::string_view a) override { pairs.emplace_back(q, a); }
   void CycleDone(size_t linesRead) override { cycles.push_back(linesRead); }
 };
 
@@ -59,7 +59,11 @@ TEST(Pairing, TableOfDialogueFiles) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Lines lines = SplitLines(W1251(c.file));
+    DialogueText dialogue;
+    dialogue.Assign(W1251(c.file));
+    const auto& lines = dialogue.lines;
+    // The dialogue's lines follow the base files' line rules.
+    EXPECT_EQ(Lines(lines.begin(), lines.end()), SplitLines(W1251(c.file)));
     RecordingSink sink;
     EXPECT_EQ(PairDialogue(lines, sink), lines.size());
     PairList expected;
@@ -75,9 +79,10 @@ TEST(Pairing, TableOfDialogueFiles) {
 TEST(Pairing, CycleEndsCountEveryLineRead) {
   // Cycles: pair (2 lines), ignored + separator (2), dropped question + separator (2),
   // pair with an ignored line inside (3), then a question with only ignored lines after it.
-  const Lines lines = SplitLines("Q1\r\nA1\r\n\r\n-----\r\nQ2\r\n-----\r\nQ3\r\n0\r\nA3\r\nQ4\r\n \r\n");
+  DialogueText dialogue;
+  dialogue.Assign("Q1\r\nA1\r\n\r\n-----\r\nQ2\r\n-----\r\nQ3\r\n0\r\nA3\r\nQ4\r\n \r\n");
   RecordingSink sink;
-  PairDialogue(lines, sink);
+  PairDialogue(dialogue.lines, sink);
   EXPECT_EQ(sink.cycles, (std::vector<size_t>{2, 4, 6, 9, 11}));
   EXPECT_EQ(sink.pairs, (PairList{{"Q1", "A1"}, {"Q3", "A3"}}));
 }
@@ -106,11 +111,12 @@ TEST(DialogueFile, EncodingIsRecognised) {
 TEST(DialogueFile, ReadsAndSplitsAfterDecoding) {
   test::TempFolder dir;
   dir.Write("d.txt", "\xEF\xBB\xBFВопрос\r\nОтвет\rЕщё\n");
-  Lines lines;
-  ASSERT_EQ(ReadDialogue(dir / "d.txt", lines), FsError::None);
-  EXPECT_EQ(lines, (Lines{W1251("Вопрос"), W1251("Ответ"), W1251("Ещё\n")}));
-  EXPECT_EQ(ReadDialogue(dir / "missing.txt", lines), FsError::FileNotFound);
-  EXPECT_TRUE(lines.empty());
+  DialogueText dialogue;
+  ASSERT_EQ(ReadDialogue(dir / "d.txt", dialogue), FsError::None);
+  EXPECT_EQ(dialogue.lines,
+            (std::vector<std::string_view>{W1251("Вопрос"), W1251("Ответ"), W1251("Ещё\n")}));
+  EXPECT_EQ(ReadDialogue(dir / "missing.txt", dialogue), FsError::FileNotFound);
+  EXPECT_TRUE(dialogue.lines.empty());
 }
 
 }  // namespace

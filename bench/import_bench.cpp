@@ -1,0 +1,314 @@
+// Dialogue import speed and memory. A generated dialogue file of 100,000 pairs is imported into
+// a new base with each of the four option combinations, each run in a child process so that
+// its peak memory can be read; beside them the I/O floor: reading the dialogue file once and
+// writing both base files once. Targets: every combination within 3 times the floor, and peak
+// memory within 4 times (dialogue file + resulting base). Then the literal learning, which
+// reads and rewrites both files for every pass, against the in-memory import on 5,000 pairs.
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/cp1251.h"
+#include "common/text_file.h"
+#include "common/texts.h"
+#include "import/import_tool.h"
+#ifdef PVX_BENCH_LITERAL
+#include "engine/state.h"
+#include "import/dialogue_file.h"
+#include "import/pairing.h"
+#include "support/literal_learning.h"
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+double Since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+fs::path MakeFolder(const fs::path& root, const char* name) {
+  std::string pattern = (root / (std::string(name) + "-XXXXXX")).string();
+  if (!::mkdtemp(pattern.data())) {
+    std::perror("mkdtemp");
+    std::exit(2);
+  }
+  return pattern;
+}
+
+// Words ranked by frequency: the most frequent are short (and never keywords), the rare ones
+// long, roughly as in Russian. Drawn with a Zipf-like law.
+class Vocabulary {
+ public:
+  explicit Vocabulary(std::mt19937& rng) : rng_(rng) {
+    constexpr int kWords = 30000;
+    for (int rank = 0; rank < kWords; ++rank) {
+      const int shortest = rank < 60 ? 1 : rank < 600 ? 4 : 5;
+      const int longest = rank < 60 ? 3 : rank < 600 ? 7 : 13;
+      const int length = std::uniform_int_distribution<int>(shortest, longest)(rng_);
+      std::string word;
+      for (int i = 0; i < length; ++i) {
+        word += static_cast<char>(0xE0 + std::uniform_int_distribution<int>(0, 31)(rng_));
+      }
+      if (std::uniform_int_distribution<int>(0, 9)(rng_) == 0) word[0] = pvx::ToUpper1251(word[0]);
+      words_.push_back(word);
+      weights_.push_back(1.0 / (rank + 1));
+    }
+    pick_ = std::discrete_distribution<int>(weights_.begin(), weights_.end());
+  }
+  std::string Phrase(int minWords, int maxWords) {
+    const int n = std::uniform_int_distribution<int>(minWords, maxWords)(rng_);
+    std::string out;
+    for (int i = 0; i < n; ++i) {
+      if (i) out += ' ';
+      out += words_[pick_(rng_)];
+    }
+    out[0] = pvx::ToUpper1251(out[0]);
+    out += std::uniform_int_distribution<int>(0, 2)(rng_) == 0 ? "?" : ".";
+    return out;
+  }
+
+ private:
+  std::mt19937& rng_;
+  std::vector<std::string> words_;
+  std::vector<double> weights_;
+  std::discrete_distribution<int> pick_;
+};
+
+// Dialogues of 2 to 20 pairs with a hyphen before some utterances, a blank line now and then,
+// and a quarter of the answers taken from a pool of stock replies (which the repeat check
+// finds again).
+void WriteDialogue(const fs::path& file, int pairs, unsigned seed) {
+  std::mt19937 rng(seed);
+  Vocabulary vocabulary(rng);
+  std::vector<std::string> stock;
+  for (int i = 0; i < 2000; ++i) stock.push_back(vocabulary.Phrase(1, 6));
+  auto chance = [&](int percent) {
+    return std::uniform_int_distribution<int>(0, 99)(rng) < percent;
+  };
+  std::string text;
+  int left = 0;
+  for (int i = 0; i < pairs; ++i) {
+    if (left == 0) {
+      if (i) text += "-----\r\n";
+      left = std::uniform_int_distribution<int>(2, 20)(rng);
+    }
+    --left;
+    text += (chance(20) ? "- " : "") + vocabulary.Phrase(2, 12) + "\r\n";
+    if (chance(5)) text += "\r\n";
+    const std::string answer = chance(25) ? stock[std::uniform_int_distribution<size_t>(
+                                                0, stock.size() - 1)(rng)]
+                                          : vocabulary.Phrase(1, 12);
+    text += (chance(20) ? "- " : "") + answer + "\r\n";
+  }
+  if (pvx::ReplaceFile(file, text) != pvx::FsError::None) {
+    std::fprintf(stderr, "cannot write %s\n", file.c_str());
+    std::exit(2);
+  }
+}
+
+struct ChildRun {
+  double seconds = 0;
+  long peakKb = 0;
+  bool ok = false;
+};
+
+// Runs `work` in a child process; its time is measured there and its peak memory read by the
+// parent when it ends.
+ChildRun InChild(const std::function<bool()>& work) {
+  int fds[2];
+  if (::pipe(fds) != 0) std::exit(2);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    const auto start = Clock::now();
+    const bool ok = work();
+    const double seconds = Since(start);
+    if (::write(fds[1], &seconds, sizeof seconds) != sizeof seconds) _exit(3);
+    _exit(ok ? 0 : 1);
+  }
+  ::close(fds[1]);
+  ChildRun run;
+  if (::read(fds[0], &run.seconds, sizeof run.seconds) != sizeof run.seconds) run.seconds = -1;
+  ::close(fds[0]);
+  int status = 0;
+  struct rusage usage {};
+  ::wait4(pid, &status, 0, &usage);
+  run.peakKb = usage.ru_maxrss;
+  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return run;
+}
+
+bool Import(const fs::path& dialogue, const fs::path& folder, bool twoKeys, bool repeatCheck) {
+  std::vector<std::string> args;
+  if (twoKeys) args.push_back("--two-keys");
+  if (repeatCheck) args.push_back("--repeat-check");
+  args.push_back(dialogue.string());
+  args.push_back(folder.string());
+  std::ostringstream out, err;
+  return pvx::RunImportTool(args, out, err, false) == 0;
+}
+
+uintmax_t FileSize(const fs::path& p) {
+  std::error_code ec;
+  const uintmax_t size = fs::file_size(p, ec);
+  return ec ? 0 : size;
+}
+
+// Reading the dialogue file and writing the two base files once: the least any import does.
+double IoFloor(const fs::path& dialogue, const fs::path& base, const fs::path& scratch) {
+  pvx::Lines sentences, keywords;
+  pvx::ReadLines(base / "SentList.dat", sentences);
+  pvx::ReadLines(base / "WordList.dat", keywords);
+  double best = 1e9;
+  for (int i = 0; i < 3; ++i) {
+    const auto start = Clock::now();
+    std::string bytes;
+    pvx::ReadFile(dialogue, bytes);
+    pvx::WriteLines(scratch / "SentList.dat", sentences);
+    pvx::WriteLines(scratch / "WordList.dat", keywords);
+    best = std::min(best, Since(start));
+  }
+  return best;
+}
+
+struct Combination {
+  const char* name;
+  bool twoKeys, repeatCheck;
+};
+
+constexpr Combination kCombinations[] = {{"both off", false, false},
+                                         {"two keys", true, false},
+                                         {"repeat check", false, true},
+                                         {"both on", true, true}};
+
+#ifdef PVX_BENCH_LITERAL
+class LiteralSink : public pvx::PairSink {
+ public:
+  LiteralSink(const fs::path& folder, pvx::ConversationState& state)
+      : folder_(folder), state_(state) {}
+  void Pair(std::string_view question, std::string_view answer) override {
+    state_.Question = question;
+    pvx::test::LiteralUpdateBase(folder_, state_, std::string(answer));
+  }
+  void CycleDone(size_t) override {}
+
+ private:
+  const fs::path& folder_;
+  pvx::ConversationState& state_;
+};
+
+// The literal learning of every pair against the in-memory import, on the same file.
+bool CompareWithLiteral(const fs::path& root) {
+  constexpr int kPairs = 5000;
+  const fs::path dir = MakeFolder(root, "pvx-import-literal");
+  const fs::path dialogue = dir / "dialogue.txt";
+  WriteDialogue(dialogue, kPairs, 7);
+  std::printf("\nLiteral learning (both files read and rewritten on every pass) against the\n"
+              "in-memory import, %d pairs, %s:\n",
+              kPairs, root.c_str());
+  std::printf("%-14s %12s %12s %10s %s\n", "options", "literal s", "ours s", "speed-up", "");
+  bool same = true;
+  for (const Combination& c : {kCombinations[0], kCombinations[3]}) {
+    const fs::path ours = dir / (std::string("ours-") + c.name);
+    const auto startOurs = Clock::now();
+    Import(dialogue, ours, c.twoKeys, c.repeatCheck);
+    const double oursSeconds = Since(startOurs);
+
+    const fs::path literal = dir / (std::string("literal-") + c.name);
+    fs::create_directory(literal);
+    pvx::ReplaceFile(literal / "SentList.dat", pvx::W("Привет") + "\r\n");
+    pvx::ReplaceFile(literal / "WordList.dat", pvx::W("Привет>1-") + "\r\n");
+    pvx::DialogueText text;
+    pvx::ReadDialogue(dialogue, text);
+    pvx::ConversationState state;
+    state.TwoKeys = c.twoKeys;
+    state.RepeatCheck = c.repeatCheck;
+    state.ImportRunning = true;
+    LiteralSink sink(literal, state);
+    const auto startLiteral = Clock::now();
+    pvx::PairDialogue(text.lines, sink);
+    const double literalSeconds = Since(startLiteral);
+
+    std::string a, b, x, y;
+    pvx::ReadFile(ours / "SentList.dat", a);
+    pvx::ReadFile(literal / "SentList.dat", b);
+    pvx::ReadFile(ours / "WordList.dat", x);
+    pvx::ReadFile(literal / "WordList.dat", y);
+    const bool identical = a == b && x == y;
+    same = same && identical;
+    std::printf("%-14s %12.2f %12.3f %9.0fx %s\n", c.name, literalSeconds, oursSeconds,
+                literalSeconds / oursSeconds, identical ? "identical files" : "FILES DIFFER");
+  }
+  fs::remove_all(dir);
+  return same;
+}
+#endif
+
+}  // namespace
+
+int main() {
+  constexpr int kPairs = 100000;
+  const fs::path dir = MakeFolder(fs::temp_directory_path(), "pvx-import-bench");
+  const fs::path dialogue = dir / "dialogue.txt";
+  WriteDialogue(dialogue, kPairs, 1);
+  const uintmax_t dialogueBytes = FileSize(dialogue);
+  std::printf("Dialogue file: %d pairs, %.1f MB, in %s\n\n", kPairs, dialogueBytes / 1e6,
+              dir.c_str());
+
+  const ChildRun idle = InChild([] { return true; });
+  std::printf("Peak memory of an idle child process: %ld KB\n\n", idle.peakKb);
+  std::printf("%-14s %9s %9s %7s %12s %9s %9s %7s\n", "options", "import s", "floor s", "ratio",
+              "lines/s", "peak MB", "file+base", "ratio");
+
+  bool met = true;
+  for (const Combination& c : kCombinations) {
+    const fs::path folder = dir / (std::string("base-") + c.name);
+    const ChildRun run = InChild([&] { return Import(dialogue, folder, c.twoKeys, c.repeatCheck); });
+    if (!run.ok) {
+      std::printf("%-14s import failed\n", c.name);
+      met = false;
+      continue;
+    }
+    const fs::path scratch = dir / "floor";
+    fs::create_directories(scratch);
+    const double floor = IoFloor(dialogue, folder, scratch);
+    pvx::Lines lines;
+    pvx::ReadLines(dialogue, lines);
+    const uintmax_t baseBytes = FileSize(folder / "SentList.dat") + FileSize(folder / "WordList.dat");
+    const double peakMb = run.peakKb / 1024.0;
+    const double sizeMb = (dialogueBytes + baseBytes) / (1024.0 * 1024.0);
+    const double timeRatio = run.seconds / floor;
+    const double memoryRatio = peakMb / sizeMb;
+    std::printf("%-14s %9.3f %9.3f %7.2f %12.0f %9.1f %9.1f %7.2f\n", c.name, run.seconds, floor,
+                timeRatio, lines.size() / run.seconds, peakMb, sizeMb, memoryRatio);
+    met = met && timeRatio <= 3.0 && memoryRatio <= 4.0;
+    fs::remove_all(folder);
+  }
+  std::printf("\nTargets (time within 3x the floor, peak memory within 4x file+base): %s\n",
+              met ? "met" : "MISSED");
+  fs::remove_all(dir);
+
+#ifdef PVX_BENCH_LITERAL
+  std::error_code ec;
+  const fs::path shm = "/dev/shm";
+  const bool same = CompareWithLiteral(fs::is_directory(shm, ec) ? shm : fs::temp_directory_path());
+  met = met && same;
+#else
+  std::printf("\n(The literal learning is not linked in; no comparison.)\n");
+#endif
+  return met ? 0 : 1;
+}
