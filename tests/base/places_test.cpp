@@ -49,6 +49,12 @@ TEST(PlacesTest, NamesThatLeaveTheFolderGiveNoStoredBase) {
   EXPECT_EQ(places.StoredBase(""), std::filesystem::path("/app/Base"));
 }
 
+TEST(PlacesTest, TheApplicationFolderHoldsTheRunningProgram) {
+  const auto folder = ExecutableFolder();
+  EXPECT_TRUE(folder.is_absolute());
+  EXPECT_TRUE(std::filesystem::exists(folder / "core_tests"));
+}
+
 TEST(SubfoldersTest, ListsImmediateSubfoldersInWindows1251) {
   TempFolder dir;
   dir.Write("BaseDefault/SentList.dat", "");
