@@ -45,6 +45,7 @@ void LearnReply(WorkingBase& base, ConversationState& state, const std::string& 
     base.changed = true;
 
     // Sentence step: the last equal sentence, or the reply appended.
+    base.StartSentenceStep();
     size_t id = compare ? base.LastEqualSentence(reply) : 0;
     if (id == 0) id = base.AppendSentence(reply);
 

@@ -50,6 +50,7 @@ FsError WorkingBase::Load(const std::filesystem::path& sentList,
   sentenceIndex_.clear();
   keywordIndex_.clear();
   directory_.Clear();
+  rawLast_ = false;
   changed = false;
   FsError e = LoadList(sentList, sentences);
   if (e == FsError::None) e = LoadList(wordList, keywords);
@@ -71,7 +72,8 @@ void WorkingBase::BuildIndexes() {
   sentenceIndex_.clear();
   keywordIndex_.clear();
   sentenceIndex_.reserve(sentences.size());
-  for (size_t i = 0; i < sentences.size(); ++i) IndexSentence(i);
+  const size_t plain = sentences.size() - (rawLast_ ? 1 : 0);  // the raw one: once it is split
+  for (size_t i = 0; i < plain; ++i) IndexSentence(i);
   for (size_t i = 0; i < keywords.size(); ++i) IndexKeywordLine(i);
   indexed_ = true;
 }
@@ -100,16 +102,22 @@ size_t WorkingBase::LastEqualSentence(std::string_view text) const {
 }
 
 size_t WorkingBase::AppendSentence(const std::string& text) {
-  const size_t id = sentences.size() + 1;
-  if (text.find('\r') == std::string::npos) {
-    sentences.push_back(text);
-  } else {
-    for (std::string& line : SplitLines(text + "\r\n")) sentences.push_back(std::move(line));
+  StartSentenceStep();
+  sentences.push_back(text);
+  rawLast_ = text.find('\r') != std::string::npos;
+  if (indexed_ && !rawLast_) IndexSentence(sentences.size() - 1);
+  return sentences.size();
+}
+
+void WorkingBase::StartSentenceStep() {
+  if (!rawLast_) return;
+  rawLast_ = false;
+  const std::string raw = std::move(sentences.back());
+  sentences.pop_back();
+  for (std::string& line : SplitLines(raw + "\r\n")) {
+    sentences.push_back(std::move(line));
+    if (indexed_) IndexSentence(sentences.size() - 1);
   }
-  if (indexed_) {
-    for (size_t i = id - 1; i < sentences.size(); ++i) IndexSentence(i);
-  }
-  return id;
 }
 
 size_t WorkingBase::NextKeywordLine(std::string_view word, size_t from) const {

@@ -41,9 +41,14 @@ class WorkingBase {
   // case, or 0 when there is none.
   size_t LastEqualSentence(std::string_view text) const;
 
-  // Appends `text` as it will read back from the file (a CR inside it ends a line there), and
-  // returns the id of its first line.
+  // Appends `text` as the new last sentence and returns its id. A text holding a CR is kept
+  // whole, as the file is written; the next StartSentenceStep splits it into the lines the file
+  // reads back as.
   size_t AppendSentence(const std::string& text);
+
+  // Brings the sentences to what reading the file would give, before a learning pass looks at
+  // them.
+  void StartSentenceStep();
 
   // The index (from 0) of the first keyword line at or after `from` whose keyword (the text
   // before its first ">") equals `word` regardless of letter case; npos when there is none.
@@ -81,6 +86,7 @@ class WorkingBase {
   void IndexKeywordLine(size_t index);
 
   bool indexed_ = false;
+  bool rawLast_ = false;  // the last sentence holds a CR and stands as it was written
   mutable KeywordDirectory directory_;
   // Lower-cased sentence -> index of its last line.
   std::unordered_map<std::string, size_t> sentenceIndex_;

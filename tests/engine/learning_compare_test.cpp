@@ -51,7 +51,7 @@ class Generator {
     return out;
   }
   std::string Reply() {
-    if (Pick(200) == 0) return W1251("перевод\rстроки");  // what the file would split
+    if (Pick(40) == 0) return W1251("перевод\rстроки");  // what the file would split
     if (Pick(4) == 0) return Phrase();
     return W1251(kReplies[Pick(kReplies.size())]);
   }

@@ -144,6 +144,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "Привет мама", "Новое", false, false, false,
                   {"Привет", "a", "b", "c", "d", "e", "Новое"},
                   {"привет>1-xy7-7-", "мама>1->7-7-"}},
+        // A CR inside a reply is written as it came; reading the file back splits the line.
+        LearnCase{"ReplyHoldingACrIsWrittenAsItCame", kSeedS, kSeedK, "Здорово", "a\rb", true,
+                  false, false, {"Привет", "a\rb"}, {"Привет>1-", "Здорово>2-"}},
+        LearnCase{"SecondPassReadsTheCrReplyAsTwoLines", kSeedS, kSeedK, "Здорово друг", "a\rb",
+                  false, false, false, {"Привет", "a", "b", "a\rb"},
+                  {"Привет>1-", "Здорово>2-", "друг>4-"}},
         LearnCase{"LeadingZerosNameTheSameId", {"Привет", "a", "b", "c", "d", "e", "Новое"},
                   {"привет>007-"}, "Привет", "Новое", false, false, false,
                   {"Привет", "a", "b", "c", "d", "e", "Новое"}, {"привет>007-"}}),
