@@ -33,9 +33,9 @@ struct PropWindowValues {
 // Выберите другую." through the core's window when the current text, trimmed, is empty.
 PropWindowValues OpenPropWindow(Core& core);
 
-// Base discovery over subfolder paths (Windows-1251 full paths with "/" separators): adds the
-// base name of every path whose last "/base" (any case) is followed by a name, and selects the
-// last item equal (exact case) to values.baseName.
+// Base discovery over subfolder paths (Windows-1251 full paths with "/" separators): empties the
+// list, then every "/base" (any letter case) in a path adds the rest of the path after it as an
+// item, the rightmost first; the last item equal to values.baseName (exact case) is selected.
 void DiscoverBases(const std::vector<std::string>& subfolderPaths, PropWindowValues& values);
 
 // The OK button: asks "Это действие приведет к началу нового диалога. Продолжить?", runs
