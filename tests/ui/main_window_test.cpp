@@ -396,6 +396,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(app.Question(), QStringLiteral("Привет"));
     QCOMPARE(pvx::ui::ToQt(w.GetCore().State().LastAnswer), yes ? QString() : QStringLiteral("Привет"));
     QCOMPARE(w.InputLine()->text(), QStringLiteral("черновик"));
+    QCOMPARE(w.InputLine()->cursorPosition(), yes ? 1 : 8);
   }
 
   void undoPanel() {
@@ -462,6 +463,32 @@ class MainWindowTest : public QObject {
     QCOMPARE(opened, expected);
     QVERIFY(ownedByMain);
     QVERIFY(!w.Panel(1)->IsPressed());
+  }
+
+  // What the core sees of the window: texts cross in Windows-1251 and CR LF shows as a line
+  // break, also when an append splits it.
+  void windowPortTexts() {
+    AppFixture app;
+    MainW& w = app.Main();
+    pvx::WindowPort& port = w;
+    port.SetTranscript(pvx::test::W1251("Здравствуй\r"));
+    port.AppendTranscript(pvx::test::W1251("\n -мир\r\n -ещё"));
+    QCOMPARE(w.Transcript()->toPlainText(), QStringLiteral("Здравствуй\n -мир\n -ещё"));
+    port.TranscriptCaretToEnd();
+    QCOMPARE(w.Transcript()->textCursor().position(), w.Transcript()->toPlainText().size());
+
+    w.InputLine()->setText(QStringLiteral("ёлка 日"));
+    QCOMPARE(port.InputText(), pvx::test::W1251("ёлка ?"));
+    port.SetInputText(pvx::test::W1251("Ёж"));
+    QCOMPARE(w.InputLine()->text(), QStringLiteral("Ёж"));
+    port.SetInputCaret(1);
+    QCOMPARE(w.InputLine()->cursorPosition(), 1);
+    port.SetInputCaret(5);
+    QCOMPARE(w.InputLine()->cursorPosition(), 2);
+    port.SetInputCaret(-3);
+    QCOMPARE(w.InputLine()->cursorPosition(), 0);
+    port.SetCaption(pvx::test::W1251("Parlovex - [Ёжики]"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Parlovex - [Ёжики]"));
   }
 
   void menuBaseCommands_data() {
