@@ -1,4 +1,5 @@
 // Reply selection: keyword matching, the draw, and sound answers from damaged lists.
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -73,7 +74,7 @@ TEST(ChooseReply, WithoutWordsTheHintAndWhenAllWereTriedAnySentence) {
   const WorkingBase one = Base({"Единственная"}, {"Привет>1-"});
   const std::string hint = W1251("Может, cтоит вводить предложения, cодержащие cлова ?...");
   EXPECT_EQ(AnswerHint(), hint);
-  EXPECT_NE(hint.find('c'), std::string::npos);  // Latin c, as the program has always said it
+  EXPECT_EQ(std::count(hint.begin(), hint.end(), 'c'), 3);  // Latin c, as the program has always said it
   EXPECT_EQ(Choose(one, 0, "привет", {0.5}), hint);
   for (double r : {0.6, 0.99}) EXPECT_EQ(Choose(one, -1, "", {r}), W1251("Единственная"));
   EXPECT_EQ(Choose(Base({"а", "б", "в", "г"}, {}), -1, "", {0.1, 0.4}), W1251("б"));
