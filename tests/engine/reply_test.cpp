@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/learning.h"
 #include "engine/reply.h"
 #include "engine/working_base.h"
 #include "support/fake_window.h"
@@ -107,6 +108,24 @@ TEST(ChooseReply, DamagedListsAreAnsweredSoundly) {
       {"missing lists", Base({}, {}), 1, {0.5}, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(Choose(c.base, c.wordCount, "привет", c.draws), c.reply) << c.name;
+}
+
+// Reply selection keeps a packed copy of the keywords; it must follow every change of the lines.
+TEST(ChooseReply, SeesKeywordLinesLearnedOrLoadedSinceTheLastReply) {
+  WorkingBase base = Base({"Привет"}, {"Привет>1-"});
+  ScriptedRandom random;
+  EXPECT_EQ(ChooseReply(base, 1, W1251("здорово"), random), std::nullopt);
+  ConversationState state;
+  state.Question = W1251("Здорово");
+  LearnReply(base, state, W1251("Как дела?"));
+  EXPECT_EQ(ChooseReply(base, 1, W1251("здорово"), random), W1251("Как дела?"));
+
+  TempFolder folder;
+  folder.Write("SentList.dat", W1251("Один\r\nДва\r\n"));
+  folder.Write("WordList.dat", W1251("Пока>2-\r\nЗдорово>1-\r\n"));  // as many lines as before
+  ASSERT_EQ(base.Load(folder / "SentList.dat", folder / "WordList.dat"), FsError::None);
+  EXPECT_EQ(ChooseReply(base, 1, W1251("здорово"), random), W1251("Один"));
+  EXPECT_EQ(ChooseReply(base, 1, W1251("пока"), random), W1251("Два"));
 }
 
 TEST(ChooseReply, SourceThatNeverFitsStillEnds) {
