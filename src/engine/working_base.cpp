@@ -11,8 +11,7 @@ namespace {
 
 // ReadLines into `out`, reusing the room its lines already have: a list loaded again for the
 // next turn then costs hardly any allocation.
-FsError LoadList(const std::filesystem::path& path, Lines& out) {
-  std::string bytes;
+FsError LoadList(const std::filesystem::path& path, Lines& out, std::string& bytes) {
   const FsError e = ReadFile(path, bytes);
   if (e != FsError::None) {
     out.clear();
@@ -52,8 +51,8 @@ FsError WorkingBase::Load(const std::filesystem::path& sentList,
   directory_.Clear();
   rawLast_ = false;
   changed = false;
-  FsError e = LoadList(sentList, sentences);
-  if (e == FsError::None) e = LoadList(wordList, keywords);
+  FsError e = LoadList(sentList, sentences, buffer_);
+  if (e == FsError::None) e = LoadList(wordList, keywords, buffer_);
   if (e != FsError::None) {
     sentences.clear();
     keywords.clear();
@@ -63,9 +62,13 @@ FsError WorkingBase::Load(const std::filesystem::path& sentList,
 
 FsError WorkingBase::Save(const std::filesystem::path& sentList,
                           const std::filesystem::path& wordList) const {
-  const FsError e = WriteLines(sentList, sentences);
+  buffer_.clear();
+  AppendLines(buffer_, sentences);
+  const FsError e = ReplaceFile(sentList, buffer_);
   if (e != FsError::None) return e;
-  return WriteLines(wordList, keywords);
+  buffer_.clear();
+  AppendLines(buffer_, keywords);
+  return ReplaceFile(wordList, buffer_);
 }
 
 void WorkingBase::BuildIndexes() {

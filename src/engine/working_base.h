@@ -88,6 +88,7 @@ class WorkingBase {
   bool indexed_ = false;
   bool rawLast_ = false;  // the last sentence holds a CR and stands as it was written
   mutable KeywordDirectory directory_;
+  mutable std::string buffer_;  // a file's bytes on their way in or out, kept for its room
   // Lower-cased sentence -> index of its last line.
   std::unordered_map<std::string, size_t> sentenceIndex_;
   // Lower-cased keyword -> indexes of its keyword lines, in file order.
