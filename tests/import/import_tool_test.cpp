@@ -2,11 +2,12 @@
 // byte-identical to what the import dialog writes.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/text_file.h"
 #include "import/import_tool.h"
 #include "support/core_fixture.h"
 
@@ -131,10 +132,22 @@ TEST(ImportTool, NewBaseIsWhatTheDialogWrites) {
       ASSERT_EQ(r.status, 0) << r.err;
       EXPECT_EQ(f.dir.Read("tool/SentList.dat"), f.dir.Read("BaseЦель/SentList.dat"));
       EXPECT_EQ(f.dir.Read("tool/WordList.dat"), f.dir.Read("BaseЦель/WordList.dat"));
-      EXPECT_TRUE(std::regex_match(
-          r.out, std::regex("read 12 lines, learned 4 pairs, added [0-9]+ sentences and [0-9]+ "
-                            "keyword lines in [0-9]+\\.[0-9]{2} s\n")))
+      // The summary's counts agree with the files (the seed's line is not added).
+      unsigned linesRead = 0, pairs = 0, sentences = 0, keywordLines = 0;
+      double seconds = -1;
+      char end = 0;
+      EXPECT_EQ(std::sscanf(r.out.c_str(),
+                            "read %u lines, learned %u pairs, added %u sentences and %u keyword "
+                            "lines in %lf s%c",
+                            &linesRead, &pairs, &sentences, &keywordLines, &seconds, &end),
+                6)
           << r.out;
+      EXPECT_EQ(linesRead, 12u);
+      EXPECT_EQ(pairs, 4u);
+      EXPECT_EQ(sentences + 1, SplitLines(f.dir.Read("tool/SentList.dat")).size());
+      EXPECT_EQ(keywordLines + 1, SplitLines(f.dir.Read("tool/WordList.dat")).size());
+      EXPECT_GE(seconds, 0);
+      EXPECT_EQ(end, '\n');
       if (twoKeys && repeatCheck) {
         // Seven words of 4 letters or more in the questions, one of them twice; the last
         // answer is found again.
