@@ -56,12 +56,18 @@ class Core {
   void Start();
 
   // --- Conversation (engine/).
-  void Turn();  // the Send button: one exchange
+  // The Send button: one exchange. The turn reads the working copy once, answers and learns in
+  // memory and replaces both files once. A copy that cannot be read ends the turn before
+  // anything is shown (error box, the phrase stays in the input line); a copy that cannot be
+  // written leaves Question and the input line as they were (error box).
+  void Turn();
   void ShowAns(const std::string& s, int speaker);
   static std::string RemoveSigns(const std::string& s);
   void ExtrWords(const std::string& s);
   std::string ExtrBiggest() const;
   void delBiggest();
+  // True when a reply has been shown; also true when the working copy could not be read (an
+  // error box has been shown), so that a reply loop ends.
   bool Answer(const std::string& s);
   void UpdateBase();  // learns the input line's text as a reply to Question
   void UndoLast();
