@@ -135,6 +135,23 @@ TEST_F(TurnTest, UnreadableWorkingCopyEndsTheTurnBeforeAnythingIsShown) {
   EXPECT_EQ(Sentences(), Lines1251({"Привет"}));
 }
 
+TEST_F(TurnTest, AnswerOutsideATurnReadsTheFilesItselfAndWritesNothing) {
+  folder.Write("SentList.dat", W1251("Привет\rКак дела?"));
+  folder.Write("WordList.dat", W1251("без стрелки\r\nпри>2-"));
+  core.ExtrWords(W1251("Приветик"));
+  EXPECT_FALSE(core.Answer(W1251("пока")));
+  EXPECT_TRUE(core.Answer(W1251("Приветик")));
+  EXPECT_EQ(core.State().LastAnswer, W1251("Как дела?"));
+  EXPECT_FALSE(core.WorkingCopyHeld());
+  EXPECT_EQ(Sentences(), W1251("Привет\rКак дела?"));
+
+  std::filesystem::remove(folder / "WordList.dat");
+  std::filesystem::create_directory(folder / "WordList.dat");
+  EXPECT_TRUE(core.Answer(W1251("Приветик")));  // ends a reply loop; the box says why
+  ASSERT_EQ(window.prompts.size(), 1u);
+  EXPECT_EQ(window.prompts[0].kind, Prompt::kError);
+}
+
 // A window that turns the sentence list into a folder once the turn has read the working copy.
 class SabotagingWindow : public FakeWindow {
  public:
