@@ -4,6 +4,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <memory>
 
 namespace pvx::ui {
 namespace {
@@ -25,18 +26,20 @@ class KeepFontStyleNames : public QTranslator {
 }  // namespace
 
 bool InstallQtRussian() {
-  static bool installed = false;
-  if (installed) return true;
-  auto* russian = new QTranslator(QCoreApplication::instance());
-  if (!russian->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
-                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    delete russian;
+  // Both live as long as the application, which owns them.
+  static QTranslator* russian = nullptr;
+  static QTranslator* keepStyles = nullptr;
+  if (russian != nullptr) return true;
+  auto loaded = std::make_unique<QTranslator>(QCoreApplication::instance());
+  if (!loaded->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
+                    QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     return false;
   }
+  russian = loaded.release();
   QCoreApplication::installTranslator(russian);
   // Installed last, so asked first.
-  QCoreApplication::installTranslator(new KeepFontStyleNames(QCoreApplication::instance()));
-  installed = true;
+  keepStyles = new KeepFontStyleNames(QCoreApplication::instance());
+  QCoreApplication::installTranslator(keepStyles);
   return true;
 }
 
