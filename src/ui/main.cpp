@@ -6,11 +6,13 @@
 #include "engine/random.h"
 #include "ui/main_window.h"
 #include "ui/qt_russian.h"
+#include "ui/resources.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Parlovex"));
   QApplication::setDesktopFileName(QStringLiteral("parlovex"));
+  QApplication::setWindowIcon(pvx::ui::AppIcon());
 
   // Standard buttons and choosers in Russian ("Да", "Нет", "Отмена", ...).
   pvx::ui::InstallQtRussian();
