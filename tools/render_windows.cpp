@@ -32,12 +32,14 @@
 namespace {
 
 QString g_out;
+int g_failures = 0;
 
 void Save(QWidget* widget, const QString& name) {
   QApplication::processEvents();
   const QString path = QDir(g_out).filePath(name + QStringLiteral(".png"));
   if (!widget->grab().save(path)) {
     std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    ++g_failures;
   } else {
     std::printf("%s\n", qPrintable(path));
   }
@@ -130,5 +132,5 @@ int main(int argc, char** argv) {
     Save(&import, QStringLiteral("import"));
   }
 #endif
-  return 0;
+  return g_failures == 0 ? 0 : 1;
 }
