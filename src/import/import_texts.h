@@ -23,14 +23,14 @@ inline constexpr std::string_view kSeedKeywordLine = "Привет>1-";
 // Failures that stop an import once it has begun.
 inline constexpr std::string_view kImportCannotPrepare =
     "Не удалось подготовить рабочую копию базы (файлы SentList.dat и WordList.dat в папке "
-    "программы). Импорт прерван, база не изменена.";
+    "программы). Импорт прерван, текущая база загружена заново.";
 inline constexpr std::string_view kImportCannotSave =
     "Не удалось записать рабочую копию базы (файлы SentList.dat и WordList.dat в папке "
-    "программы). Импорт прерван, база не изменена.";
+    "программы). Импорт прерван, текущая база загружена заново.";
 inline constexpr std::string_view kImportCannotStore =
-    "Не удалось записать импортированную базу в её папку. Прежние файлы дополняемой базы "
-    "сохранены в файлах SentList.bk1 и WordList.bk1 в папке программы.";
+    "Не удалось записать импортированную базу в её папку: база в ней может быть неполной. "
+    "Прежние файлы этой базы сохранены в файлах SentList.bk1 и WordList.bk1 в папке программы.";
 inline constexpr std::string_view kImportCannotStoreNew =
-    "Не удалось записать импортированную базу в её папку.";
+    "Не удалось записать импортированную базу в её папку: база в ней может быть неполной.";
 
 }  // namespace pvx::text

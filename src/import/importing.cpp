@@ -113,13 +113,16 @@ void Core::Importing(const std::filesystem::path& Import, const std::string& Exp
   }
   const bool append = apnd == 1;
 
-  // An import that cannot go on: the dialog closes, the stored bases stay as they are, and
-  // the conversation starts afresh as after any import.
+  // An import that cannot go on: the dialog closes and the stored bases stay as they are.
+  // The working copy may hold part of the target base by then, which a later save would
+  // write into the current base, so the current base is loaded again; the conversation then
+  // starts afresh as after any import.
   auto abandon = [&](std::string_view message) {
     state_.ImportRunning = false;
     dialog.SetBusy(false);
     dialog.Close();
     window_.ErrorBox(W(message), ImportTitle());
+    CopyBase();
     ResetDialogue();
   };
 

@@ -253,6 +253,27 @@ TEST_F(ImportTest, TargetThatCannotBeReadIsNotReplaced) {
   EXPECT_TRUE(dialog.closed);
   EXPECT_EQ(dialog.busy.back(), false);
   EXPECT_FALSE(core.State().ImportRunning);
+  // The working copy is the current base again, not half of the target.
+  EXPECT_EQ(dir.Read("SentList.dat"), Lines1251({"Привет", "Учёба"}));
+  EXPECT_EQ(dir.Read("WordList.dat"), Lines1251({"Привет>1-2-"}));
+  EXPECT_EQ(core.State().BaseName, "Default");
+  EXPECT_EQ(window.transcript, kOpening);
+}
+
+TEST_F(ImportTest, DialogueFileGoneBeforeTheCountIsReportedAndNothingStored) {
+  dir.Write("dialogue.txt", Lines1251({"Вопрос первый", "Ответ"}));
+  window.answers = {false, false};  // do not save; do not load
+  ASSERT_EQ(Start("Новая"), ImportStartOutcome::Imported);
+  // The next import's file passes the Start check, then disappears before it is read.
+  window.prompts.clear();
+  window.answers = {false};  // do not save
+  std::filesystem::remove(dir / "dialogue.txt");
+  core.Importing(dir / "dialogue.txt", W1251("Новая"), 1, dialog, true, true);
+  ASSERT_EQ(window.prompts.size(), 2u);
+  EXPECT_EQ(window.prompts[1].kind, Prompt::kError);
+  EXPECT_EQ(window.prompts[1].text, W1251("Не могу прочитать файл."));
+  EXPECT_EQ(dir.Read("BaseНовая/SentList.dat"), Lines1251({"Привет", "Ответ"}));
+  EXPECT_EQ(dir.Read("SentList.dat"), Lines1251({"Привет", "Учёба"}));
 }
 
 }  // namespace
