@@ -109,9 +109,9 @@ void WriteDialogue(const fs::path& file, int pairs, unsigned seed) {
     --left;
     text += (chance(20) ? "- " : "") + vocabulary.Phrase(2, 12) + "\r\n";
     if (chance(5)) text += "\r\n";
-    const std::string answer = chance(25) ? stock[std::uniform_int_distribution<size_t>(
-                                                0, stock.size() - 1)(rng)]
-                                          : vocabulary.Phrase(1, 12);
+    const std::string answer =
+        chance(25) ? stock[std::uniform_int_distribution<size_t>(0, stock.size() - 1)(rng)]
+                   : vocabulary.Phrase(1, 12);
     text += (chance(20) ? "- " : "") + answer + "\r\n";
   }
   if (pvx::ReplaceFile(file, text) != pvx::FsError::None) {
@@ -217,9 +217,10 @@ bool CompareWithLiteral(const fs::path& root) {
   const fs::path dir = MakeFolder(root, "pvx-import-literal");
   const fs::path dialogue = dir / "dialogue.txt";
   WriteDialogue(dialogue, kPairs, 7);
-  std::printf("\nLiteral learning (both files read and rewritten on every pass) against the\n"
-              "in-memory import, %d pairs, %s:\n",
-              kPairs, root.c_str());
+  std::printf(
+      "\nLiteral learning (both files read and rewritten on every pass) against the\n"
+      "in-memory import, %d pairs, %s:\n",
+      kPairs, root.c_str());
   std::printf("%-14s %12s %12s %10s %s\n", "options", "literal s", "ours s", "speed-up", "");
   bool same = true;
   for (const Combination& c : {kCombinations[0], kCombinations[3]}) {
@@ -277,7 +278,8 @@ int main() {
   bool met = true;
   for (const Combination& c : kCombinations) {
     const fs::path folder = dir / (std::string("base-") + c.name);
-    const ChildRun run = InChild([&] { return Import(dialogue, folder, c.twoKeys, c.repeatCheck); });
+    const ChildRun run =
+        InChild([&] { return Import(dialogue, folder, c.twoKeys, c.repeatCheck); });
     if (!run.ok) {
       std::printf("%-14s import failed\n", c.name);
       met = false;
@@ -288,7 +290,8 @@ int main() {
     const double floor = IoFloor(dialogue, folder, scratch);
     pvx::Lines lines;
     pvx::ReadLines(dialogue, lines);
-    const uintmax_t baseBytes = FileSize(folder / "SentList.dat") + FileSize(folder / "WordList.dat");
+    const uintmax_t baseBytes =
+        FileSize(folder / "SentList.dat") + FileSize(folder / "WordList.dat");
     const double peakMb = run.peakKb / 1024.0;
     const double sizeMb = (dialogueBytes + baseBytes) / (1024.0 * 1024.0);
     const double timeRatio = run.seconds / floor;

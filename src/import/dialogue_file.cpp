@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "common/cp1251.h"
+#include "common/text_file.h"
 
 namespace pvx {
 
@@ -35,8 +36,9 @@ std::string DecodeDialogue(std::string_view bytes) {
 
 void DialogueText::Assign(std::string bytes) {
   bool bom = false;
-  text = IsUtf8Dialogue(bytes, &bom) ? Utf8ToCp1251(std::string_view(bytes).substr(bom ? kBom.size() : 0))
-                                     : std::move(bytes);
+  text = IsUtf8Dialogue(bytes, &bom)
+             ? Utf8ToCp1251(std::string_view(bytes).substr(bom ? kBom.size() : 0))
+             : std::move(bytes);
   lines.clear();
   // A line ends at CR LF or at a lone CR; a lone LF belongs to the line; the last line may
   // lack its end.

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "common/fs_error.h"
-#include "common/text_file.h"
 
 namespace pvx {
 

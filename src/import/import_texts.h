@@ -23,7 +23,7 @@ inline constexpr std::string_view kSeedKeywordLine = "Привет>1-";
 // Failures that stop an import once it has begun.
 inline constexpr std::string_view kImportCannotPrepare =
     "Не удалось подготовить рабочую копию базы (файлы SentList.dat и WordList.dat в папке "
-    "программы). Импорт прерван, текущая база загружена заново.";
+    "программы). Импорт прерван.";
 inline constexpr std::string_view kImportCannotSave =
     "Не удалось записать рабочую копию базы (файлы SentList.dat и WordList.dat в папке "
     "программы). Импорт прерван, текущая база загружена заново.";

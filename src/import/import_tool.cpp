@@ -1,5 +1,8 @@
 #include "import/import_tool.h"
 
+#include <stdlib.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -92,8 +95,7 @@ class ToolProgress : public ImportObserver {
 };
 
 // Reads the arguments; nothing when they are wrong (a message has been written).
-std::optional<Options> Parse(const std::vector<std::string>& args, std::ostream& err,
-                             bool& help) {
+std::optional<Options> Parse(const std::vector<std::string>& args, std::ostream& err, bool& help) {
   Options options;
   std::vector<std::string> positional;
   bool optionsEnded = false;
@@ -163,8 +165,8 @@ int RunImportTool(const std::vector<std::string>& args, std::ostream& out, std::
     wordPath = inFolder.AppFile(kWordList);
     if (!std::filesystem::is_regular_file(sentPath, ec) ||
         !std::filesystem::is_regular_file(wordPath, ec)) {
-      err << kName << "the folder " << Quoted(folder) << " holds no base (" << kSentList
-          << " and " << kWordList << ")\n";
+      err << kName << "the folder " << Quoted(folder) << " holds no base (" << kSentList << " and "
+          << kWordList << ")\n";
       return 1;
     }
     for (auto [path, bytes] : {std::pair{&sentPath, &oldSent}, std::pair{&wordPath, &oldWord}}) {
@@ -178,12 +180,9 @@ int RunImportTool(const std::vector<std::string>& args, std::ostream& out, std::
   } else {
     if (std::filesystem::symlink_status(folder, ec).type() !=
         std::filesystem::file_type::not_found) {
-      err << kName << Quoted(folder)
-          << " exists already; use --append to add to the base in it\n";
+      err << kName << Quoted(folder) << " exists already; use --append to add to the base in it\n";
       return 1;
     }
-    sentPath = folder / std::string(kSentList);
-    wordPath = folder / std::string(kWordList);
     base.sentences = {W(text::kSeedSentence)};
     base.keywords = {W(text::kSeedKeywordLine)};
   }
@@ -199,24 +198,38 @@ int RunImportTool(const std::vector<std::string>& args, std::ostream& out, std::
   dialogue.Release();
 
   if (!options->append) {
-    if (const FsError e = MakeFolder(folder); e != FsError::None) {
-      err << kName << "cannot make the folder " << Quoted(folder) << ": " << Reason(e) << '\n';
+    // The new base is written into a hidden folder of its own beside the target and renamed
+    // into place in one step, so that a crash never leaves a folder with part of a base in it.
+    const std::filesystem::path target = folder.has_filename() ? folder : folder.parent_path();
+    std::string pattern =
+        (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      err << kName << "cannot make the folder " << Quoted(folder) << ": "
+          << Reason(FsErrorFromErrno(errno)) << '\n';
       return 1;
     }
-    if (const FsError e = base.Save(sentPath, wordPath); e != FsError::None) {
-      RemoveFile(sentPath);
-      RemoveFile(wordPath);
-      std::filesystem::remove(folder, ec);
-      err << kName << "cannot write the base into " << Quoted(folder) << ": " << Reason(e)
-          << '\n';
+    const std::filesystem::path staging = pattern;
+    std::filesystem::permissions(
+        staging,
+        std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+            std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+            std::filesystem::perms::others_exec,
+        ec);  // as a folder made the ordinary way
+    FsError e = base.Save(staging / std::string(kSentList), staging / std::string(kWordList));
+    if (e == FsError::None) {
+      std::filesystem::rename(staging, target, ec);
+      if (ec) e = FsError::Other;
+    }
+    if (e != FsError::None) {
+      std::filesystem::remove_all(staging, ec);
+      err << kName << "cannot write the base into " << Quoted(folder) << ": " << Reason(e) << '\n';
       return 1;
     }
   } else if (base.changed) {
     if (const FsError e = base.Save(sentPath, wordPath); e != FsError::None) {
       ReplaceFile(sentPath, oldSent);
       ReplaceFile(wordPath, oldWord);
-      err << kName << "cannot write the base into " << Quoted(folder) << ": " << Reason(e)
-          << '\n';
+      err << kName << "cannot write the base into " << Quoted(folder) << ": " << Reason(e) << '\n';
       return 1;
     }
   }
@@ -226,8 +239,8 @@ int RunImportTool(const std::vector<std::string>& args, std::ostream& out, std::
   char time[32];
   std::snprintf(time, sizeof time, "%.2f", seconds);
   out << "read " << counts.linesRead << " lines, learned " << counts.pairsLearned
-      << " pairs, added " << counts.sentencesAdded << " sentences and "
-      << counts.keywordLinesAdded << " keyword lines in " << time << " s\n";
+      << " pairs, added " << counts.sentencesAdded << " sentences and " << counts.keywordLinesAdded
+      << " keyword lines in " << time << " s\n";
   return 0;
 }
 

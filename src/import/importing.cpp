@@ -60,8 +60,7 @@ class DialogProgress : public ImportObserver {
 
 ImportStartOutcome Core::StartImport(ImportDialogPort& dialog,
                                      const std::optional<std::filesystem::path>& file,
-                                     const std::string& nameBox, bool twoKeys,
-                                     bool repeatCheck) {
+                                     const std::string& nameBox, bool twoKeys, bool repeatCheck) {
   if (!file) return ImportStartOutcome::NoFile;
 
   switch (TestReadable(*file)) {
@@ -113,16 +112,16 @@ void Core::Importing(const std::filesystem::path& Import, const std::string& Exp
   }
   const bool append = apnd == 1;
 
-  // An import that cannot go on: the dialog closes and the stored bases stay as they are.
-  // The working copy may hold part of the target base by then, which a later save would
-  // write into the current base, so the current base is loaded again; the conversation then
-  // starts afresh as after any import.
-  auto abandon = [&](std::string_view message) {
+  // An import that cannot go on: the dialog closes, the stored bases stay as they are, and the
+  // conversation starts afresh as after any import. Once the working copy holds part of the
+  // target or the seed, which a later save would write into the current base, the current
+  // base is loaded again.
+  auto abandon = [&](std::string_view message, bool reload) {
     state_.ImportRunning = false;
     dialog.SetBusy(false);
     dialog.Close();
     window_.ErrorBox(W(message), ImportTitle());
-    CopyBase();
+    if (reload) CopyBase();
     ResetDialogue();
   };
 
@@ -142,9 +141,21 @@ void Core::Importing(const std::filesystem::path& Import, const std::string& Exp
       }
     }
   } else {
-    prepared = WriteLines(places_.AppFile(kSentList), {W(text::kSeedSentence)}) == FsError::None &&
-               WriteLines(places_.AppFile(kWordList), {W(text::kSeedKeywordLine)}) ==
-                   FsError::None;
+    // When the keyword list cannot be written, the sentence list is put back as it was, so
+    // that a failed start leaves the working copy untouched.
+    const std::filesystem::path sentPath = places_.AppFile(kSentList);
+    std::string oldSent;
+    const bool hadSent = ReadFile(sentPath, oldSent) == FsError::None;
+    prepared = WriteLines(sentPath, {W(text::kSeedSentence)}) == FsError::None;
+    if (prepared &&
+        WriteLines(places_.AppFile(kWordList), {W(text::kSeedKeywordLine)}) != FsError::None) {
+      prepared = false;
+      if (hadSent) {
+        ReplaceFile(sentPath, oldSent);
+      } else {
+        RemoveFile(sentPath);
+      }
+    }
   }
 
   state_.TwoKeys = false;
@@ -153,10 +164,10 @@ void Core::Importing(const std::filesystem::path& Import, const std::string& Exp
   if (repeatCheck) state_.RepeatCheck = true;
   state_.ImportRunning = true;
 
-  if (!prepared) return abandon(text::kImportCannotPrepare);
+  if (!prepared) return abandon(text::kImportCannotPrepare, append);
 
   DialogueText dialogue;
-  if (ReadDialogue(Import, dialogue) != FsError::None) return abandon(text::kCannotReadFile);
+  if (ReadDialogue(Import, dialogue) != FsError::None) return abandon(text::kCannotReadFile, true);
   dialog.ShowTotal(W(text::kTotalLabel) + std::to_string(dialogue.lines.size()));
   window_.ProcessEvents();
 
@@ -164,7 +175,7 @@ void Core::Importing(const std::filesystem::path& Import, const std::string& Exp
   {
     WorkingBase base;
     if (base.Load(places_.AppFile(kSentList), places_.AppFile(kWordList)) != FsError::None) {
-      return abandon(text::kImportCannotPrepare);
+      return abandon(text::kImportCannotPrepare, true);
     }
     base.BuildIndexes();
     DialogProgress progress(window_, dialog);
@@ -173,7 +184,7 @@ void Core::Importing(const std::filesystem::path& Import, const std::string& Exp
     dialogue.Release();
     if (base.changed &&
         base.Save(places_.AppFile(kSentList), places_.AppFile(kWordList)) != FsError::None) {
-      return abandon(text::kImportCannotSave);
+      return abandon(text::kImportCannotSave, true);
     }
   }
 

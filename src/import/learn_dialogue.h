@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+
 #include "engine/state.h"
 #include "engine/working_base.h"
 

@@ -2,7 +2,6 @@
 // learning every pair the slow way (both files read and rewritten on every pass) would leave,
 // for generated dialogue files full of odd lines, in every combination of the two options.
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <random>
@@ -22,13 +21,14 @@ using test::FakeImportDialog;
 using test::W1251;
 
 const std::vector<std::string> kWords = {
-    "Привет", "привет", "ПРИВЕТ", "мама", "Мама", "рама", "здорово", "Здорово", "дела", "Как",
-    "кто-то", "да,нет", "ёлка", "Ёлка", "сегодня", "погода", "хорошая", "hello", "Hello", "нет",
-    "ну", "у", "2", "(вроде)", "пришёл", "дом"};
+    "Привет", "привет", "ПРИВЕТ", "мама", "Мама", "рама",    "здорово", "Здорово", "дела",
+    "Как",    "кто-то", "да,нет", "ёлка", "Ёлка", "сегодня", "погода",  "хорошая", "hello",
+    "Hello",  "нет",    "ну",     "у",    "2",    "(вроде)", "пришёл",  "дом"};
 
 const std::vector<std::string> kOddLines = {
-    "", "  ", "0", " 0 ", "-----", "----- ", " -----", "\t", "-", "- ", "-  ", "00",
-    "- Привет", " -Как дела ", "-мама", "--ну", "  -далеко", "Привет>1-", "x\ny"};
+    "",      "  ",   "0",         " 0 ",       "-----", "----- ",   " -----",
+    "\t",    "-",    "- ",        "-  ",       "00",    "- Привет", " -Как дела ",
+    "-мама", "--ну", "  -далеко", "Привет>1-", "x\ny"};
 
 // Sentences and keyword lines of an existing base that the import adds to: lone CR, an empty
 // line, keyword lines without ">" or ids, text after the last "-", and no CR LF at the end.
@@ -165,8 +165,8 @@ TEST_P(ImportLiteral, SameBytesAsLearningEveryPairInTheFiles) {
       CoreFixture f;
       f.dir.Write("dialogue.txt", file);
       if (append) f.StoredBase("BaseЦель", kOldSentences, kOldKeywords);
-      f.window.answers = append ? std::deque<bool>{true, false, false}
-                                : std::deque<bool>{false, false};
+      f.window.answers =
+          append ? std::deque<bool>{true, false, false} : std::deque<bool>{false, false};
       FakeImportDialog dialog;
       ASSERT_EQ(f.core.StartImport(dialog, f.dir / "dialogue.txt", W1251("Цель"), o.twoKeys,
                                    o.repeatCheck),

@@ -1,5 +1,7 @@
 // The headless import tool: its arguments, its failures (which change nothing), and bases
 // byte-identical to what the import dialog writes.
+#include "import/import_tool.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "common/text_file.h"
-#include "import/import_tool.h"
 #include "support/core_fixture.h"
 
 namespace pvx {
@@ -77,14 +78,17 @@ TEST(ImportTool, FailuresSayWhyAndChangeNothing) {
     std::vector<std::string> args;
     const char* message;
   } cases[] = {
-      {"missing dialogue file", {(dir / "no.txt").string(), (dir / "new").string()},
+      {"missing dialogue file",
+       {(dir / "no.txt").string(), (dir / "new").string()},
        "cannot read the dialogue file"},
-      {"dialogue file is a folder", {(dir / "folder.txt").string(), (dir / "new").string()},
+      {"dialogue file is a folder",
+       {(dir / "folder.txt").string(), (dir / "new").string()},
        "cannot read the dialogue file"},
       {"folder exists", {file, (dir / "existing").string()}, "exists already"},
       {"parent folder missing", {file, (dir / "a" / "b").string()}, "cannot make the folder"},
       {"append to a missing folder", {"--append", file, (dir / "new").string()}, "does not exist"},
-      {"append to a folder without base", {"--append", file, (dir / "nobase").string()},
+      {"append to a folder without base",
+       {"--append", file, (dir / "nobase").string()},
        "holds no base"},
       {"append to half a base", {"--append", file, (dir / "half").string()}, "holds no base"},
   };
@@ -110,8 +114,7 @@ void DialogImport(CoreFixture& f, bool twoKeys, bool repeatCheck, bool append) {
   f.dir.Write("dialogue.txt", kDialogue);
   f.window.answers = append ? std::deque<bool>{true, false, false} : std::deque<bool>{false, false};
   FakeImportDialog dialog;
-  ASSERT_EQ(f.core.StartImport(dialog, f.dir / "dialogue.txt", W1251("Цель"), twoKeys,
-                               repeatCheck),
+  ASSERT_EQ(f.core.StartImport(dialog, f.dir / "dialogue.txt", W1251("Цель"), twoKeys, repeatCheck),
             ImportStartOutcome::Imported);
 }
 
@@ -168,14 +171,13 @@ TEST(ImportTool, AppendsLikeTheDialogToFilesInAnyLetterCase) {
   f.dir.Write("tool/WORDLIST.DAT", oldWords);
 
   const ToolRun r = Tool({"--append", "--two-keys", "--repeat-check",
-                      (f.dir / "dialogue.txt").string(), (f.dir / "tool").string()});
+                          (f.dir / "dialogue.txt").string(), (f.dir / "tool").string()});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(f.dir.Read("tool/sentlist.dat"), f.dir.Read("BaseЦель/SentList.dat"));
   EXPECT_EQ(f.dir.Read("tool/WORDLIST.DAT"), f.dir.Read("BaseЦель/WordList.dat"));
   EXPECT_NE(f.dir.Read("tool/WORDLIST.DAT"), oldWords);
   EXPECT_FALSE(f.dir.Exists("tool/SentList.dat"));
-  EXPECT_NE(r.out.find("read 12 lines, learned 4 pairs, added 2 sentences and"),
-            std::string::npos)
+  EXPECT_NE(r.out.find("read 12 lines, learned 4 pairs, added 2 sentences and"), std::string::npos)
       << r.out;
 }
 
@@ -189,7 +191,8 @@ TEST(ImportTool, ProgressGoesToTheErrorStream) {
   const ToolRun bar = Tool({(dir / "d.txt").string(), (dir / "b").string()}, true);
   ASSERT_EQ(bar.status, 0);
   EXPECT_TRUE(bar.err.starts_with("\r["));
-  EXPECT_TRUE(bar.err.ends_with("\r[##############################] 100% 12/12 lines\n")) << bar.err;
+  EXPECT_TRUE(bar.err.ends_with("\r[##############################] 100% 12/12 lines\n"))
+      << bar.err;
 }
 
 }  // namespace

@@ -65,8 +65,9 @@ TEST_F(ImportTest, NewBaseFromUtf8FileEveryStepInOrder) {
 
   EXPECT_EQ(Start("Новая"), ImportStartOutcome::Imported);
 
-  EXPECT_EQ(Prompts(), (std::vector<std::pair<Prompt::Kind, std::string>>{
-                           {Prompt::kQuestion, kSaveQuestion}, {Prompt::kQuestion, kLoadQuestion}}));
+  EXPECT_EQ(Prompts(),
+            (std::vector<std::pair<Prompt::Kind, std::string>>{
+                {Prompt::kQuestion, kSaveQuestion}, {Prompt::kQuestion, kLoadQuestion}}));
   // The seed comes first; two keywords and the repeat check were on. The dash rule keeps the
   // space after the hyphen.
   const std::string sentences = Lines1251({"Привет", " Хорошо", "Солнечно"});
@@ -131,8 +132,7 @@ TEST_F(ImportTest, AppendsToAnExistingBaseFoundInAnyLetterCase) {
                            {Prompt::kQuestion, kLoadQuestion}}));
   // One keyword per pair (the later of two equally long words) and no search for equal
   // sentences: "Кошка" is added twice.
-  EXPECT_EQ(dir.Read("baseСтарая/SentList.dat"),
-            Lines1251({"Привет", "Кошка", "Кошка", "Кошка"}));
+  EXPECT_EQ(dir.Read("baseСтарая/SentList.dat"), Lines1251({"Привет", "Кошка", "Кошка", "Кошка"}));
   EXPECT_EQ(dir.Read("baseСтарая/WordList.dat"),
             Lines1251({"Привет>1-", "кошка>2-3-", "громко>4-"}));
   EXPECT_FALSE(dir.Exists("BaseСТАРАЯ"));
@@ -150,8 +150,9 @@ TEST_F(ImportTest, DecliningToAppendChangesNothing) {
   dir.Write("dialogue.txt", Lines1251({"Вопрос первый", "Ответ"}));
   window.answers = {false};
   EXPECT_EQ(Start("Старая"), ImportStartOutcome::Declined);
-  EXPECT_EQ(Prompts(), (std::vector<std::pair<Prompt::Kind, std::string>>{
-                           {Prompt::kWarning, kExistsQuestion}}));
+  EXPECT_EQ(
+      Prompts(),
+      (std::vector<std::pair<Prompt::Kind, std::string>>{{Prompt::kWarning, kExistsQuestion}}));
   EXPECT_EQ(dir.Read("BaseСтарая/SentList.dat"), "a\r\n");
   EXPECT_EQ(dir.Read("SentList.dat"), Lines1251({"Привет", "Учёба", "Несохранённое"}));
   EXPECT_FALSE(dir.Exists("SentList.bk1"));
@@ -258,6 +259,21 @@ TEST_F(ImportTest, TargetThatCannotBeReadIsNotReplaced) {
   EXPECT_EQ(dir.Read("WordList.dat"), Lines1251({"Привет>1-2-"}));
   EXPECT_EQ(core.State().BaseName, "Default");
   EXPECT_EQ(window.transcript, kOpening);
+}
+
+TEST_F(ImportTest, SeedThatCannotBeWrittenLeavesTheWorkingCopyAsItWas) {
+  // The keyword list cannot be replaced (a folder holds its name); the sentence list was.
+  std::filesystem::remove(dir / "WordList.dat");
+  std::filesystem::create_directory(dir / "WordList.dat");
+  dir.Write("dialogue.txt", Lines1251({"Вопрос первый", "Ответ"}));
+  window.answers = {false};  // do not save
+  EXPECT_EQ(Start("Новая"), ImportStartOutcome::Imported);
+  ASSERT_EQ(window.prompts.size(), 2u);
+  EXPECT_EQ(window.prompts[1].kind, Prompt::kError);
+  EXPECT_EQ(dir.Read("SentList.dat"), Lines1251({"Привет", "Учёба", "Несохранённое"}));
+  EXPECT_FALSE(dir.Exists("BaseНовая/SentList.dat"));
+  EXPECT_TRUE(dialog.closed);
+  EXPECT_FALSE(core.State().ImportRunning);
 }
 
 TEST_F(ImportTest, DialogueFileGoneBeforeTheCountIsReportedAndNothingStored) {

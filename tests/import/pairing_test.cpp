@@ -1,12 +1,14 @@
 // Reading dialogue files and pairing their lines into question and answer.
+#include "import/pairing.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "common/text_file.h"
 #include "import/dialogue_file.h"
-#include "import/pairing.h"
 #include "support/temp_folder.h"
 
 namespace pvx {
@@ -54,7 +56,8 @@ TEST(Pairing, TableOfDialogueFiles) {
       {"only ignored lines after the last pair", "В1\r\nО1\r\n\r\n0\r\n", {{"В1", "О1"}}},
       {"empty file", "", {}},
       {"only a question", "Одна строка", {}},
-      {"lone CR ends a line, lone LF belongs to it", "В1\rО\n1\r\nВ2\r\r\nО2",
+      {"lone CR ends a line, lone LF belongs to it",
+       "В1\rО\n1\r\nВ2\r\r\nО2",
        {{"В1", "О\n1"}, {"В2", "О2"}}},
   };
   for (const auto& c : cases) {

@@ -1,10 +1,11 @@
 // Packing a base into the seed container, and the container unpacking into the same base.
+#include "import/seed_pack.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "import/import_tool.h"
-#include "import/seed_pack.h"
 #include "support/core_fixture.h"
 
 namespace pvx {
