@@ -62,8 +62,12 @@ awk 'BEGIN {
   }
 }' >"$dialogue"
 
-# The expected results, from runs that were not disturbed.
+# The expected results, from runs that were not disturbed; their length aims the kills at the
+# end of a run, where the base is written.
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+started=$(now_ms)
 "$importer" --two-keys --repeat-check "$dialogue" "$work/ref-new" >/dev/null 2>&1
+run_ms=$(($(now_ms) - started))
 mkdir -p "$work/old"
 printf 'Привет\r\nКак дела?\r\n' >"$work/old/SentList.dat"
 printf 'Привет>1-\r\nЗдорово>2-\r\n' >"$work/old/WordList.dat"
@@ -73,9 +77,10 @@ cp -r "$work/old" "$work/ref-append"
 same() { cmp -s "$1" "$2"; }
 
 import_kills=0
+caught=0
 for ((i = 1; i <= rounds; i++)); do
   target="$work/target"
-  rm -rf "$target"
+  rm -rf "$target" "$work"/.target.*
   if ((i % 2)); then
     mode=new
     "$importer" --two-keys --repeat-check "$dialogue" "$target" >/dev/null 2>&1 &
@@ -85,7 +90,8 @@ for ((i = 1; i <= rounds; i++)); do
     "$importer" --append --two-keys --repeat-check "$dialogue" "$target" >/dev/null 2>&1 &
   fi
   pid=$!
-  pause
+  # Anywhere in the last 40 % of a run, or a little after it.
+  sleep "$(awk -v ms="$run_ms" -v r=$RANDOM 'BEGIN { printf "%.3f", ms * (0.6 + 0.5 * r / 32768) / 1000 }')"
   kill_now "$pid"
   bad=""
   if [ $mode = new ]; then
@@ -105,6 +111,14 @@ for ((i = 1; i <= rounds; i++)); do
       bad="$bad keyword-list-ahead"
     fi
   fi
+  # A kill that left temporary files, a new base not yet renamed into place, or a new sentence
+  # list beside the old keyword list caught the base being written.
+  if compgen -G "$target/.*.tmp" >/dev/null ||
+     { [ $mode = append ] && same "$target/SentList.dat" "$work/ref-append/SentList.dat" &&
+       same "$target/WordList.dat" "$work/old/WordList.dat"; } ||
+     { [ $mode = new ] && compgen -G "$work/.target.*" >/dev/null; }; then
+    caught=$((caught + 1))
+  fi
   if [ -n "$bad" ]; then
     echo "kill_test: import ($mode), round $i: not whole:$bad" >&2
     ls -la "$target" >&2 || true
@@ -112,4 +126,4 @@ for ((i = 1; i <= rounds; i++)); do
   fi
   import_kills=$((import_kills + 1))
 done
-echo "kill_test: import killed $import_kills times; every base file whole"
+echo "kill_test: import killed $import_kills times ($caught while writing the base, run ${run_ms} ms); every base file whole"
