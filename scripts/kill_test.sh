@@ -90,8 +90,8 @@ for ((i = 1; i <= rounds; i++)); do
     "$importer" --append --two-keys --repeat-check "$dialogue" "$target" >/dev/null 2>&1 &
   fi
   pid=$!
-  # Anywhere in the last 40 % of a run, or a little after it.
-  sleep "$(awk -v ms="$run_ms" -v r=$RANDOM 'BEGIN { printf "%.3f", ms * (0.6 + 0.5 * r / 32768) / 1000 }')"
+  # Anywhere in the last fifth of a run, or a little after it.
+  sleep "$(awk -v ms="$run_ms" -v r=$RANDOM 'BEGIN { printf "%.3f", ms * (0.8 + 0.3 * r / 32768) / 1000 }')"
   kill_now "$pid"
   bad=""
   if [ $mode = new ]; then

@@ -8,6 +8,8 @@ build=${PVX_BUILD_DIR:-build}
 
 packages=(cmake g++ make pkg-config qt6-base-dev libqt6svg6-dev qt6-translations-l10n
           libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-xkb-utils fonts-liberation2)
+# The test command also runs the static analysis.
+if [ "$mode" = test ]; then packages+=(clang-tidy cppcheck); fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -37,6 +39,21 @@ case "$mode" in
   test)
     export QT_QPA_PLATFORM=offscreen
     ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+
+    # The same tests again, built with the address and undefined-behaviour sanitizers: any
+    # report stops the test that made it. The caches that Qt and fontconfig keep to the end of
+    # the process are not counted as leaks (scripts/lsan.supp).
+    # (No -Werror here: g++ gives false maybe-uninitialized warnings in its own headers when
+    # the sanitizers are on; the ordinary build above holds the code to no warnings.)
+    cmake -S . -B "$build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPVX_WERROR=OFF \
+          -DPVX_SANITIZE=address,undefined -DPVX_BUILD_BENCH=OFF
+    cmake --build "$build-asan" -j "$(nproc)"
+    export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
+    ctest --test-dir "$build-asan" --output-on-failure -j "$(nproc)"
+
+    bash scripts/static_analysis.sh "$build-analysis"
     ;;
   *)
     echo "usage: $0 run|test" >&2
