@@ -18,16 +18,12 @@
 
 #include "engine/random.h"
 #include "ui/about_window.h"
+#include "ui/import_base.h"
 #include "ui/main_window.h"
 #include "ui/manual_window.h"
 #include "ui/prompts.h"
-#include "ui/qt_russian.h"
-#if __has_include("ui/prop_window.h")
 #include "ui/prop_window.h"
-#endif
-#if __has_include("ui/import_base.h")
-#include "ui/import_base.h"
-#endif
+#include "ui/qt_russian.h"
 
 namespace {
 
@@ -118,19 +114,15 @@ int main(int argc, char** argv) {
     manual.show();
     Save(&manual, QStringLiteral("manual"));
   }
-#if __has_include("ui/prop_window.h")
   {
     pvx::ui::PropWindow settings(window.GetCore(), &window);
     settings.show();
     Save(&settings, QStringLiteral("settings"));
   }
-#endif
-#if __has_include("ui/import_base.h")
   {
     pvx::ui::ImportBase import(window.GetCore(), &window);
     import.show();
     Save(&import, QStringLiteral("import"));
   }
-#endif
   return g_failures == 0 ? 0 : 1;
 }

@@ -9,27 +9,19 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
 #include <QSessionManager>
 #include <QSizeGrip>
 #include <algorithm>
 
 #include "ui/about_window.h"
+#include "ui/import_base.h"
 #include "ui/key_rules.h"
 #include "ui/manual_window.h"
 #include "ui/prompts.h"
+#include "ui/prop_window.h"
 #include "ui/qt_text.h"
 #include "ui/resources.h"
 #include "ui/status_panel.h"
-
-#if __has_include("ui/prop_window.h")
-#include "ui/prop_window.h"
-#define PVX_HAVE_PROP_WINDOW 1
-#endif
-#if __has_include("ui/import_base.h")
-#include "ui/import_base.h"
-#define PVX_HAVE_IMPORT_BASE 1
-#endif
 
 namespace pvx::ui {
 namespace {
@@ -254,19 +246,15 @@ void MainW::OpenManual() {
 }
 
 void MainW::OpenImport() {
-#ifdef PVX_HAVE_IMPORT_BASE
   ImportBase dialog(core_, this);
   dialog.exec();
-#endif
 }
 
 void MainW::OpenSettingsDialog() {
   if (settingsOpen_) return;
   settingsOpen_ = true;
-#ifdef PVX_HAVE_PROP_WINDOW
   PropWindow dialog(core_, this);
   dialog.exec();
-#endif
   settingsOpen_ = false;
 }
 

@@ -3,7 +3,6 @@
 // the core's WindowPort; every text crosses between Windows-1251 and Qt here.
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 #include <filesystem>
 
@@ -11,7 +10,6 @@
 #include "engine/random.h"
 #include "engine/window_port.h"
 
-class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;

@@ -139,8 +139,13 @@ class PromptsTest : public QObject {
         dialog->reject();
         return;
       }
+      // Typed into the name box: selectFile() depends on the folder model loading in the
+      // background.
       dialog->setDirectory(folder);
-      dialog->selectFile(path);
+      auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      QVERIFY(nameBox != nullptr);
+      nameBox->setText(path);
+      QCOMPARE(dialog->selectedFiles(), QStringList{path});
       errorBox = std::make_unique<NextModal>([&](QWidget* box) {
         errorText = qobject_cast<QMessageBox*>(box) ? qobject_cast<QMessageBox*>(box)->text()
                                                    : QStringLiteral("not a box");
