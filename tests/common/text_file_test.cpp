@@ -8,6 +8,7 @@ namespace pvx {
 namespace {
 
 struct SplitCase {
+  std::string name;
   std::string bytes;
   Lines lines;
 };
@@ -18,11 +19,15 @@ TEST_P(SplitLinesTest, FollowsTheLineRules) { EXPECT_EQ(SplitLines(GetParam().by
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SplitLinesTest,
-    ::testing::Values(SplitCase{"", {}}, SplitCase{"a\r\nb\r\n", {"a", "b"}},
-                      SplitCase{"a\r\nb", {"a", "b"}}, SplitCase{"a\rb\r", {"a", "b"}},
-                      SplitCase{"a\nb\r\n", {"a\nb"}}, SplitCase{"a\r\n\r\n", {"a", ""}},
-                      SplitCase{"\r\n", {""}}, SplitCase{"a\r\r\nb", {"a", "", "b"}},
-                      SplitCase{"\n", {"\n"}}));
+    ::testing::Values(SplitCase{"Empty", "", {}}, SplitCase{"CrLf", "a\r\nb\r\n", {"a", "b"}},
+                      SplitCase{"LastLineWithoutEnd", "a\r\nb", {"a", "b"}},
+                      SplitCase{"LoneCr", "a\rb\r", {"a", "b"}},
+                      SplitCase{"LoneLfBelongsToTheLine", "a\nb\r\n", {"a\nb"}},
+                      SplitCase{"EmptyLastLine", "a\r\n\r\n", {"a", ""}},
+                      SplitCase{"OneEmptyLine", "\r\n", {""}},
+                      SplitCase{"CrThenCrLf", "a\r\r\nb", {"a", "", "b"}},
+                      SplitCase{"OnlyLf", "\n", {"\n"}}),
+    [](const ::testing::TestParamInfo<SplitCase>& info) { return info.param.name; });
 
 TEST(TextFileTest, WritesEveryLineWithCrLfAndReadsItBack) {
   test::TempFolder dir;
