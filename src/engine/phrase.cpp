@@ -10,9 +10,30 @@ constexpr unsigned char kNoBreakSpace = 160;
 constexpr unsigned char kCapitalYo = 168;
 constexpr unsigned char kSmallYo = 184;
 
-bool IsRussianLetterOrNbsp(unsigned char c) {
+constexpr bool IsRussianLetterOrNbsp(unsigned char c) {
   return c >= 192 || c == kCapitalYo || c == kSmallYo || c == kNoBreakSpace;
 }
+
+// What RemoveSigns does with each character.
+enum class Sign : unsigned char { Drop, Keep, Space };
+
+struct SignTable {
+  Sign of[256];
+  constexpr SignTable() : of() {
+    for (int c = 0; c < 256; ++c) {
+      const auto u = static_cast<unsigned char>(c);
+      if (c == ' ' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || IsRussianLetterOrNbsp(u)) {
+        of[c] = Sign::Keep;
+      } else if (c == '(' || c == ')' || c == '-') {
+        of[c] = Sign::Space;
+      } else {
+        of[c] = Sign::Drop;
+      }
+    }
+  }
+};
+
+constexpr SignTable kSigns;
 
 int UsedWords(const ConversationState& state) {
   if (state.WordCount <= 0) return 0;
@@ -27,16 +48,21 @@ bool HasRussianLetter(std::string_view s) {
 }
 
 std::string RemoveSigns(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
+  std::string out(s.size(), ' ');
+  size_t n = 0;
   for (char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == ' ' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || IsRussianLetterOrNbsp(c)) {
-      out += ch;
-    } else if (c == '(' || c == ')' || c == '-') {
-      out += ' ';
+    switch (kSigns.of[static_cast<unsigned char>(ch)]) {
+      case Sign::Keep:
+        out[n++] = ch;
+        break;
+      case Sign::Space:
+        out[n++] = ' ';
+        break;
+      case Sign::Drop:
+        break;
     }
   }
+  out.resize(n);
   return out;
 }
 
@@ -50,6 +76,32 @@ void ExtrWords(ConversationState& state, std::string_view s) {
     if (i > start) state.Words.emplace_back(s.substr(start, i - start));
   }
   state.WordCount = static_cast<int32_t>(state.Words.size());
+}
+
+void ExtrCleanWords(ConversationState& state, std::string_view s) {
+  std::vector<std::string>& words = state.Words;
+  size_t count = 0;
+  bool inWord = false;
+  for (char ch : s) {
+    const Sign sign = kSigns.of[static_cast<unsigned char>(ch)];
+    if (sign == Sign::Drop) continue;  // the text on either side joins up
+    if (sign == Sign::Space || ch == ' ') {
+      inWord = false;
+      continue;
+    }
+    if (!inWord) {
+      if (count < words.size()) {
+        words[count].clear();
+      } else {
+        words.emplace_back();
+      }
+      ++count;
+      inWord = true;
+    }
+    words[count - 1] += ch;
+  }
+  words.resize(count);
+  state.WordCount = static_cast<int32_t>(count);
 }
 
 std::string ExtrBiggest(const ConversationState& state) {

@@ -21,6 +21,10 @@ std::string RemoveSigns(std::string_view s);
 // are all kept; a no-break space belongs to a word.
 void ExtrWords(ConversationState& state, std::string_view s);
 
+// The same words as ExtrWords(state, RemoveSigns(s)), found in one go and written into the room
+// the current words already have.
+void ExtrCleanWords(ConversationState& state, std::string_view s);
+
 // The longest of the current words, the later one on a tie; empty when WordCount is 0 or -1.
 std::string ExtrBiggest(const ConversationState& state);
 

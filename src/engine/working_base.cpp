@@ -46,8 +46,11 @@ FsError LoadList(const std::filesystem::path& path, Lines& out, std::string& byt
 FsError WorkingBase::Load(const std::filesystem::path& sentList,
                           const std::filesystem::path& wordList) {
   indexed_ = false;
-  sentenceIndex_.clear();
-  keywordIndex_.clear();
+  sentencesIndexed_ = false;
+  sentenceIndex_.Clear();
+  keywordIndex_.Clear();
+  nextSame_.clear();
+  longLines_.clear();
   directory_.Clear();
   rawLast_ = false;
   changed = false;
@@ -72,30 +75,57 @@ FsError WorkingBase::Save(const std::filesystem::path& sentList,
 }
 
 void WorkingBase::BuildIndexes() {
-  sentenceIndex_.clear();
-  keywordIndex_.clear();
-  sentenceIndex_.reserve(sentences.size());
-  const size_t plain = sentences.size() - (rawLast_ ? 1 : 0);  // the raw one: once it is split
-  for (size_t i = 0; i < plain; ++i) IndexSentence(i);
+  sentencesIndexed_ = false;
+  sentenceIndex_.Clear();
+  keywordIndex_.Clear();
+  nextSame_.clear();
+  longLines_.clear();
+  keywordIndex_.Reserve(keywords.size());
+  nextSame_.reserve(keywords.size());
   for (size_t i = 0; i < keywords.size(); ++i) IndexKeywordLine(i);
   indexed_ = true;
 }
 
-void WorkingBase::IndexSentence(size_t index) {
-  sentenceIndex_[Lower1251(sentences[index])] = index;
+void WorkingBase::BuildSentenceIndex() const {
+  sentencesIndexed_ = true;
+  sentenceIndex_.Clear();
+  sentenceIndex_.Reserve(sentences.size());
+  const size_t plain = sentences.size() - (rawLast_ ? 1 : 0);  // the raw one: once it is split
+  for (size_t i = 0; i < plain; ++i) IndexSentence(i);
+}
+
+void WorkingBase::IndexSentence(size_t index) const {
+  sentenceIndex_.Put(sentences[index], [this](uint32_t i) -> std::string_view {
+    return sentences[i];
+  }) = static_cast<uint32_t>(index);
+}
+
+std::string_view WorkingBase::KeywordOf(size_t index) const {
+  const std::string& line = keywords[index];
+  return std::string_view(line).substr(0, line.find('>'));
 }
 
 void WorkingBase::IndexKeywordLine(size_t index) {
-  const std::string& line = keywords[index];
-  const size_t mark = line.find('>');
-  if (mark == std::string::npos) return;
-  keywordIndex_[Lower1251(std::string_view(line).substr(0, mark))].push_back(index);
+  nextSame_.resize(index + 1, CaseBlindTable::kNone);
+  if (keywords[index].find('>') == std::string::npos) return;
+  const auto self = static_cast<uint32_t>(index);
+  uint32_t& last =
+      keywordIndex_.Put(KeywordOf(index), [this](uint32_t i) { return KeywordOf(i); });
+  if (last == CaseBlindTable::kNone) {
+    nextSame_[index] = self;
+  } else {
+    nextSame_[index] = nextSame_[last];
+    nextSame_[last] = self;
+  }
+  last = self;
 }
 
 size_t WorkingBase::LastEqualSentence(std::string_view text) const {
   if (indexed_) {
-    const auto it = sentenceIndex_.find(Lower1251(text));
-    return it == sentenceIndex_.end() ? 0 : it->second + 1;
+    if (!sentencesIndexed_) BuildSentenceIndex();
+    const uint32_t found = sentenceIndex_.Find(
+        text, [this](uint32_t i) -> std::string_view { return sentences[i]; });
+    return found == CaseBlindTable::kNone ? 0 : size_t{found} + 1;
   }
   for (size_t i = sentences.size(); i > 0; --i) {
     const std::string& line = sentences[i - 1];
@@ -108,7 +138,7 @@ size_t WorkingBase::AppendSentence(const std::string& text) {
   StartSentenceStep();
   sentences.push_back(text);
   rawLast_ = text.find('\r') != std::string::npos;
-  if (indexed_ && !rawLast_) IndexSentence(sentences.size() - 1);
+  if (sentencesIndexed_ && !rawLast_) IndexSentence(sentences.size() - 1);
   return sentences.size();
 }
 
@@ -119,17 +149,17 @@ void WorkingBase::StartSentenceStep() {
   sentences.pop_back();
   for (std::string& line : SplitLines(raw + "\r\n")) {
     sentences.push_back(std::move(line));
-    if (indexed_) IndexSentence(sentences.size() - 1);
+    if (sentencesIndexed_) IndexSentence(sentences.size() - 1);
   }
 }
 
 size_t WorkingBase::NextKeywordLine(std::string_view word, size_t from) const {
   if (indexed_) {
-    const auto it = keywordIndex_.find(Lower1251(word));
-    if (it == keywordIndex_.end()) return npos;
-    const auto& lines = it->second;
-    const auto at = std::lower_bound(lines.begin(), lines.end(), from);
-    return at == lines.end() ? npos : *at;
+    const uint32_t last = keywordIndex_.Find(word, [this](uint32_t i) { return KeywordOf(i); });
+    if (last == CaseBlindTable::kNone || from > last) return npos;
+    size_t i = nextSame_[last];  // the first line of the keyword
+    while (i < from) i = nextSame_[i];
+    return i;
   }
   for (size_t i = from; i < keywords.size(); ++i) {
     const std::string& line = keywords[i];
@@ -138,6 +168,18 @@ size_t WorkingBase::NextKeywordLine(std::string_view word, size_t from) const {
     if (keyword.find('>') == std::string_view::npos && EqualNoCase1251(keyword, word)) return i;
   }
   return npos;
+}
+
+size_t WorkingBase::NextLineOfKeyword(size_t line, std::string_view word) const {
+  if (!indexed_) return NextKeywordLine(word, line + 1);
+  const size_t next = nextSame_[line];
+  return next > line ? next : npos;
+}
+
+LineIds* WorkingBase::IdsOfLongLine(size_t line) {
+  constexpr size_t kLongLine = 256;  // shorter lines are read faster than a summary is kept
+  if (!indexed_ || keywords[line].size() < kLongLine) return nullptr;
+  return &longLines_[line];
 }
 
 void WorkingBase::AppendKeywordLine(std::string line) {

@@ -1,6 +1,7 @@
 // The working copy's two lists held in memory for a turn or an import, with the lookups that
 // reply selection and learning need. Without indexes every lookup is a plain scan; with
-// BuildIndexes each lookup costs about the length of the text looked up.
+// BuildIndexes each lookup costs about the length of the text looked up (the sentence index is
+// made at the first sentence lookup, so a run that never compares sentences never pays for it).
 #pragma once
 
 #include <cstddef>
@@ -12,6 +13,8 @@
 
 #include "common/fs_error.h"
 #include "common/text_file.h"
+#include "engine/case_blind_table.h"
+#include "engine/keyword_line.h"
 
 namespace pvx {
 
@@ -54,6 +57,14 @@ class WorkingBase {
   // before its first ">") equals `word` regardless of letter case; npos when there is none.
   size_t NextKeywordLine(std::string_view word, size_t from) const;
 
+  // The index of the next keyword line after `line` with the same keyword as `line`, which
+  // has the keyword `word`; npos when there is none.
+  size_t NextLineOfKeyword(size_t line, std::string_view word) const;
+
+  // A summary of the ids of keyword line `line` for learning to keep in step, when the line is
+  // long and indexes are built; otherwise null, and the line is read as it stands.
+  LineIds* IdsOfLongLine(size_t line);
+
   // Appends a keyword line.
   void AppendKeywordLine(std::string line);
 
@@ -82,17 +93,25 @@ class WorkingBase {
   static constexpr size_t npos = static_cast<size_t>(-1);
 
  private:
-  void IndexSentence(size_t index);
+  void IndexSentence(size_t index) const;
   void IndexKeywordLine(size_t index);
+  void BuildSentenceIndex() const;
+  std::string_view KeywordOf(size_t index) const;
 
   bool indexed_ = false;
+  mutable bool sentencesIndexed_ = false;  // made by the first lookup
   bool rawLast_ = false;  // the last sentence holds a CR and stands as it was written
   mutable KeywordDirectory directory_;
   mutable std::string buffer_;  // a file's bytes on their way in or out, kept for its room
-  // Lower-cased sentence -> index of its last line.
-  std::unordered_map<std::string, size_t> sentenceIndex_;
-  // Lower-cased keyword -> indexes of its keyword lines, in file order.
-  std::unordered_map<std::string, std::vector<size_t>> keywordIndex_;
+  // Sentence, regardless of case -> index of its last line.
+  mutable CaseBlindTable sentenceIndex_;
+  // Keyword, regardless of case -> index of its last keyword line. The lines of one keyword
+  // form a ring in file order: nextSame_[i] is the next line of line i's keyword, and the last
+  // line's leads back to the first.
+  CaseBlindTable keywordIndex_;
+  std::vector<uint32_t> nextSame_;
+  // Summaries of the ids of long keyword lines that learning has looked at.
+  std::unordered_map<size_t, LineIds> longLines_;
 };
 
 }  // namespace pvx

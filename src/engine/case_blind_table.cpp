@@ -1,0 +1,75 @@
+#include "engine/case_blind_table.h"
+
+#include <array>
+#include <utility>
+
+#include "common/cp1251.h"
+
+namespace pvx {
+
+namespace {
+
+const std::array<unsigned char, 256>& LowerTable() {
+  static const std::array<unsigned char, 256> table = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+      t[c] = static_cast<unsigned char>(ToLower1251(static_cast<char>(c)));
+    }
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+uint32_t CaseBlindTable::Hash(std::string_view text) {
+  const auto& lower = LowerTable();
+  uint64_t h = 0xcbf29ce484222325ULL;  // FNV-1a, then a final mix for the low bits
+  for (char c : text) {
+    h ^= lower[static_cast<unsigned char>(c)];
+    h *= 0x100000001b3ULL;
+  }
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdULL;
+  h ^= h >> 33;
+  return static_cast<uint32_t>(h);
+}
+
+bool CaseBlindTable::Equal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  const auto& lower = LowerTable();
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i] &&
+        lower[static_cast<unsigned char>(a[i])] != lower[static_cast<unsigned char>(b[i])]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void CaseBlindTable::Clear() {
+  slots_.clear();
+  mask_ = 0;
+  count_ = 0;
+}
+
+void CaseBlindTable::Reserve(size_t count) {
+  if (count * 2 > slots_.size()) Rebuild(count * 2);
+}
+
+void CaseBlindTable::Grow() { Rebuild(slots_.empty() ? 16 : slots_.size() * 2); }
+
+void CaseBlindTable::Rebuild(size_t capacity) {
+  size_t size = 16;
+  while (size < capacity) size *= 2;
+  std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(size));
+  mask_ = size - 1;
+  for (const Slot& s : old) {
+    if (s.number == kNone) continue;
+    size_t i = s.hash & mask_;
+    while (slots_[i].number != kNone) i = (i + 1) & mask_;
+    slots_[i] = s;
+  }
+}
+
+}  // namespace pvx
