@@ -4,6 +4,7 @@
 // writing both base files once. Targets: every combination within 3 times the floor, and peak
 // memory within 4 times (dialogue file + resulting base). Then the literal learning, which
 // reads and rewrites both files for every pass, against the in-memory import on 5,000 pairs.
+#include <malloc.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -127,8 +128,11 @@ struct ChildRun {
 };
 
 // Runs `work` in a child process; its time is measured there and its peak memory read by the
-// parent when it ends.
+// parent when it ends. The child starts with the parent's resident pages, so the parent first
+// hands back the heap that its own measuring left free; otherwise every run would be charged
+// with the lines the previous floor read.
 ChildRun InChild(const std::function<bool()>& work) {
+  ::malloc_trim(0);
   int fds[2];
   if (::pipe(fds) != 0) std::exit(2);
   const pid_t pid = ::fork();
