@@ -7,9 +7,7 @@
 
 namespace pvx {
 
-namespace {
-
-const std::array<unsigned char, 256>& LowerTable() {
+const std::array<unsigned char, 256>& LowerCaseTable() {
   static const std::array<unsigned char, 256> table = [] {
     std::array<unsigned char, 256> t{};
     for (int c = 0; c < 256; ++c) {
@@ -20,24 +18,35 @@ const std::array<unsigned char, 256>& LowerTable() {
   return table;
 }
 
-}  // namespace
-
 uint32_t CaseBlindTable::Hash(std::string_view text) {
-  const auto& lower = LowerTable();
-  uint64_t h = 0xcbf29ce484222325ULL;  // FNV-1a, then a final mix for the low bits
-  for (char c : text) {
-    h ^= lower[static_cast<unsigned char>(c)];
-    h *= 0x100000001b3ULL;
+  // Eight lower-cased letters at a time, each block folded in by a multiplication.
+  const auto& lower = LowerCaseTable();
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  size_t left = text.size();
+  uint64_t h = 0x9E3779B97F4A7C15ULL ^ left;
+  auto mix = [&h](uint64_t block) {
+    h = (h ^ block) * 0xff51afd7ed558ccdULL;
+    h ^= h >> 32;
+  };
+  for (; left >= 8; left -= 8, p += 8) {
+    uint64_t block = 0;
+    for (int i = 0; i < 8; ++i) block |= uint64_t{lower[p[i]]} << (8 * i);
+    mix(block);
   }
-  h ^= h >> 33;
-  h *= 0xff51afd7ed558ccdULL;
-  h ^= h >> 33;
+  if (left > 0) {
+    uint64_t block = 0;
+    for (size_t i = 0; i < left; ++i) block |= uint64_t{lower[p[i]]} << (8 * i);
+    mix(block);
+  }
+  h ^= h >> 29;
+  h *= 0xc4ceb9fe1a85ec53ULL;
+  h ^= h >> 32;
   return static_cast<uint32_t>(h);
 }
 
 bool CaseBlindTable::Equal(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  const auto& lower = LowerTable();
+  const auto& lower = LowerCaseTable();
   for (size_t i = 0; i < a.size(); ++i) {
     if (a[i] != b[i] &&
         lower[static_cast<unsigned char>(a[i])] != lower[static_cast<unsigned char>(b[i])]) {

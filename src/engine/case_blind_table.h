@@ -3,12 +3,16 @@
 // so an entry costs eight bytes and a lookup allocates nothing.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
 namespace pvx {
+
+// Windows-1251 characters lower-cased, as a table for loops over many letters.
+const std::array<unsigned char, 256>& LowerCaseTable();
 
 class CaseBlindTable {
  public:

@@ -1,6 +1,7 @@
 #include "engine/keyword_line.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 
 #include "engine/id_value.h"
@@ -14,6 +15,44 @@ void Keep(std::unordered_set<uint64_t>& values, double value) {
   if (value >= 1 && value <= 9007199254740992.0 && std::floor(value) == value) {
     values.insert(static_cast<uint64_t>(value));
   }
+}
+
+// Reads the ids of `line` up to the first one with the value `id`: sets `linked` when there is
+// one, and returns whether the line holds an id at all. An id of plain digits is read here;
+// any other text goes through IdValue.
+bool ScanLine(const std::string& line, size_t id, bool& linked) {
+  const size_t mark = line.find('>');
+  const char* p = line.data() + (mark == std::string::npos ? 0 : mark + 1);
+  const char* const end = line.data() + line.size();
+  const auto wanted = static_cast<uint64_t>(id);
+  bool any = false;
+  const char* start = p;
+  uint64_t value = 0;
+  bool digits = true;
+  for (; p != end; ++p) {
+    const char c = *p;
+    if (c != '-') {
+      if (c >= '0' && c <= '9') {
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+      } else {
+        digits = false;
+      }
+      continue;
+    }
+    any = true;
+    const size_t length = static_cast<size_t>(p - start);
+    const bool equal = digits && length > 0 && length <= 15
+                           ? value == wanted
+                           : IdValue(std::string_view(start, length)) == static_cast<double>(id);
+    if (equal) {
+      linked = true;
+      break;
+    }
+    start = p + 1;
+    value = 0;
+    digits = true;
+  }
+  return any;
 }
 
 }  // namespace
@@ -39,18 +78,7 @@ void FileId(std::string& line, LineIds* ids, size_t id, bool& found, bool& linke
     found = found || ids->hasId;
     if (ids->hasId && ids->values.count(id) != 0) linked = true;
   } else {
-    const std::string_view rest = std::string_view(line).substr(line.find('>') + 1);
-    const double wanted = static_cast<double>(id);
-    size_t start = 0;
-    for (size_t dash = rest.find('-'); dash != std::string_view::npos;
-         dash = rest.find('-', start)) {
-      found = true;
-      if (IdValue(rest.substr(start, dash - start)) == wanted) {
-        linked = true;
-        break;
-      }
-      start = dash + 1;
-    }
+    found = ScanLine(line, id, linked) || found;
   }
   if (linked) return;
   const std::string text = std::to_string(id);

@@ -82,13 +82,20 @@ void ExtrCleanWords(ConversationState& state, std::string_view s) {
   std::vector<std::string>& words = state.Words;
   size_t count = 0;
   bool inWord = false;
-  for (char ch : s) {
-    const Sign sign = kSigns.of[static_cast<unsigned char>(ch)];
-    if (sign == Sign::Drop) continue;  // the text on either side joins up
-    if (sign == Sign::Space || ch == ' ') {
-      inWord = false;
+  auto sign = [&s](size_t i) { return kSigns.of[static_cast<unsigned char>(s[i])]; };
+  for (size_t i = 0; i < s.size();) {
+    const Sign here = sign(i);
+    if (here == Sign::Drop) {  // the text on either side joins up
+      ++i;
       continue;
     }
+    if (here == Sign::Space || s[i] == ' ') {
+      inWord = false;
+      ++i;
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < s.size() && sign(end) == Sign::Keep && s[end] != ' ') ++end;
     if (!inWord) {
       if (count < words.size()) {
         words[count].clear();
@@ -98,7 +105,8 @@ void ExtrCleanWords(ConversationState& state, std::string_view s) {
       ++count;
       inWord = true;
     }
-    words[count - 1] += ch;
+    words[count - 1].append(s, i, end - i);
+    i = end;
   }
   words.resize(count);
   state.WordCount = static_cast<int32_t>(count);

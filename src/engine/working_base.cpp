@@ -27,7 +27,6 @@ FsError LoadList(const std::filesystem::path& path, Lines& out, std::string& byt
     }
     ++count;
   };
-  out.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\r')) + 1);
   size_t start = 0;
   while (start < n) {
     const void* cr = std::memchr(bytes.data() + start, '\r', n - start);
@@ -39,6 +38,20 @@ FsError LoadList(const std::filesystem::path& path, Lines& out, std::string& byt
   if (start < n) put(start, n - start);
   out.resize(count);
   return FsError::None;
+}
+
+// The lines, each ended by CR LF, as `out`'s whole content; its room is reused.
+void PackLines(const Lines& lines, std::string& out) {
+  size_t size = 0;
+  for (const std::string& line : lines) size += line.size() + 2;
+  out.resize(size);
+  char* p = out.data();
+  for (const std::string& line : lines) {
+    std::memcpy(p, line.data(), line.size());
+    p += line.size();
+    *p++ = '\r';
+    *p++ = '\n';
+  }
 }
 
 }  // namespace
@@ -65,12 +78,10 @@ FsError WorkingBase::Load(const std::filesystem::path& sentList,
 
 FsError WorkingBase::Save(const std::filesystem::path& sentList,
                           const std::filesystem::path& wordList) const {
-  buffer_.clear();
-  AppendLines(buffer_, sentences);
+  PackLines(sentences, buffer_);
   const FsError e = ReplaceFile(sentList, buffer_);
   if (e != FsError::None) return e;
-  buffer_.clear();
-  AppendLines(buffer_, keywords);
+  PackLines(keywords, buffer_);
   return ReplaceFile(wordList, buffer_);
 }
 
@@ -161,11 +172,11 @@ size_t WorkingBase::NextKeywordLine(std::string_view word, size_t from) const {
     while (i < from) i = nextSame_[i];
     return i;
   }
-  for (size_t i = from; i < keywords.size(); ++i) {
-    const std::string& line = keywords[i];
-    if (line.size() <= word.size() || line[word.size()] != '>') continue;
-    const std::string_view keyword = std::string_view(line).substr(0, word.size());
-    if (keyword.find('>') == std::string_view::npos && EqualNoCase1251(keyword, word)) return i;
+  // The packed keywords are read instead of the lines themselves.
+  const KeywordDirectory& directory = Directory();
+  const std::string lowered = Lower1251(word);
+  for (size_t i = from; i < directory.Size(); ++i) {
+    if (directory.HasKeyword(i) && directory.Keyword(i) == lowered) return i;
   }
   return npos;
 }
@@ -199,7 +210,12 @@ void WorkingBase::KeywordDirectory::Add(std::string_view line) {
   const size_t mark = line.find('>');
   arrow_.push_back(mark != std::string_view::npos);
   if (mark != std::string_view::npos) {
-    for (char c : line.substr(0, mark)) text_ += ToLower1251(c);
+    const size_t at = text_.size();
+    text_.append(line, 0, mark);
+    const auto& lower = LowerCaseTable();
+    for (size_t i = at; i < text_.size(); ++i) {
+      text_[i] = static_cast<char>(lower[static_cast<unsigned char>(text_[i])]);
+    }
   }
   starts_.push_back(text_.size());
 }

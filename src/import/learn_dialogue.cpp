@@ -40,6 +40,8 @@ ImportCounts LearnDialogue(WorkingBase& base, ConversationState& state,
                            std::span<const std::string_view> lines, ImportObserver* observer) {
   const size_t sentencesBefore = base.sentences.size();
   const size_t keywordsBefore = base.keywords.size();
+  // A pair adds a sentence at most once a pass; the room for one each is taken at once.
+  base.sentences.reserve(sentencesBefore + lines.size() / 2);
   Learner learner(base, state, observer);
   ImportCounts counts;
   counts.linesRead = PairDialogue(lines, learner);
