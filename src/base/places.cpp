@@ -14,7 +14,7 @@ Places::Places(std::filesystem::path applicationFolder) : folder_(std::move(appl
 std::filesystem::path Places::Resolve(const std::filesystem::path& folder,
                                       std::string_view name) const {
   const std::string diskName = Cp1251ToUtf8(name);
-  const std::filesystem::path exact = folder / diskName;
+  std::filesystem::path exact = folder / diskName;
   std::error_code ec;
   if (std::filesystem::symlink_status(exact, ec).type() != std::filesystem::file_type::not_found &&
       !ec) {

@@ -151,7 +151,6 @@ std::string Utf8ToCp1251(std::string_view utf8, bool* lossy) {
       const size_t before = out.size();
       if (converter.Convert(utf8.substr(pos, run - pos), piece)) {
         out += piece;
-        pos = run;
         break;
       }
       // iconv stopped at an unmappable character: keep what it converted, then skip that one.
