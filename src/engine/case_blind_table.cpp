@@ -1,6 +1,7 @@
 #include "engine/case_blind_table.h"
 
 #include <array>
+#include <cstring>
 #include <utility>
 
 #include "common/cp1251.h"
@@ -18,26 +19,38 @@ const std::array<unsigned char, 256>& LowerCaseTable() {
   return table;
 }
 
+namespace {
+
+constexpr uint64_t kBytes80 = 0x8080808080808080ULL;
+
+// Eight characters folded so that two that are equal regardless of case come out equal: an
+// ASCII or Russian letter is lower-cased by setting its 0x20 bit, and every character from 128
+// to 191 (where the other letter pairs of the code page lie) becomes 191. Other characters may
+// fold together too, which only costs a comparison.
+uint64_t Fold(uint64_t block) {
+  const uint64_t middle = block & ~(block << 1) & kBytes80;  // bytes 10xxxxxx
+  const uint64_t mask = (middle >> 7) * 0xFF;
+  return ((block | 0x2020202020202020ULL) & ~mask) | (0xBFBFBFBFBFBFBFBFULL & mask);
+}
+
+uint64_t Load(const char* p, size_t n) {
+  uint64_t block = 0;
+  std::memcpy(&block, p, n);
+  return block;
+}
+
+}  // namespace
+
 uint32_t CaseBlindTable::Hash(std::string_view text) {
-  // Eight lower-cased letters at a time, each block folded in by a multiplication.
-  const auto& lower = LowerCaseTable();
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const char* p = text.data();
   size_t left = text.size();
   uint64_t h = 0x9E3779B97F4A7C15ULL ^ left;
   auto mix = [&h](uint64_t block) {
-    h = (h ^ block) * 0xff51afd7ed558ccdULL;
+    h = (h ^ Fold(block)) * 0xff51afd7ed558ccdULL;
     h ^= h >> 32;
   };
-  for (; left >= 8; left -= 8, p += 8) {
-    uint64_t block = 0;
-    for (int i = 0; i < 8; ++i) block |= uint64_t{lower[p[i]]} << (8 * i);
-    mix(block);
-  }
-  if (left > 0) {
-    uint64_t block = 0;
-    for (size_t i = 0; i < left; ++i) block |= uint64_t{lower[p[i]]} << (8 * i);
-    mix(block);
-  }
+  for (; left >= 8; left -= 8, p += 8) mix(Load(p, 8));
+  if (left > 0) mix(Load(p, left));
   h ^= h >> 29;
   h *= 0xc4ceb9fe1a85ec53ULL;
   h ^= h >> 32;
@@ -47,9 +60,17 @@ uint32_t CaseBlindTable::Hash(std::string_view text) {
 bool CaseBlindTable::Equal(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   const auto& lower = LowerCaseTable();
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i] &&
-        lower[static_cast<unsigned char>(a[i])] != lower[static_cast<unsigned char>(b[i])]) {
+  size_t i = 0;
+  for (; i + 8 <= a.size(); i += 8) {
+    if (Load(a.data() + i, 8) == Load(b.data() + i, 8)) continue;
+    for (size_t k = i; k < i + 8; ++k) {
+      if (lower[static_cast<unsigned char>(a[k])] != lower[static_cast<unsigned char>(b[k])]) {
+        return false;
+      }
+    }
+  }
+  for (; i < a.size(); ++i) {
+    if (lower[static_cast<unsigned char>(a[i])] != lower[static_cast<unsigned char>(b[i])]) {
       return false;
     }
   }
