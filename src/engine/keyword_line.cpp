@@ -10,11 +10,14 @@ namespace pvx {
 
 namespace {
 
-// Ids that cannot equal a line number are not kept.
-void Keep(std::unordered_set<uint64_t>& values, double value) {
-  if (value >= 1 && value <= 9007199254740992.0 && std::floor(value) == value) {
-    values.insert(static_cast<uint64_t>(value));
-  }
+constexpr size_t kLongLine = 256;  // from this length a line's values are all kept
+
+// Keeps a value that can equal a line number.
+void Keep(LineIds& ids, double value) {
+  if (!(value >= 1 && value <= 9007199254740992.0 && std::floor(value) == value)) return;
+  const auto whole = static_cast<uint64_t>(value);
+  if (whole > ids.largest) ids.largest = whole;
+  if (ids.values) ids.values->insert(whole);
 }
 
 // Reads the ids of `line` up to the first one with the value `id`: sets `linked` when there is
@@ -60,12 +63,14 @@ bool ScanLine(const std::string& line, size_t id, bool& linked) {
 void LineIds::Read(const std::string& line) {
   const std::string_view rest = std::string_view(line).substr(line.find('>') + 1);
   hasId = false;
-  values.clear();
+  largest = 0;
+  values.reset();
+  if (line.size() >= kLongLine) values = std::make_unique<std::unordered_set<uint64_t>>();
   size_t start = 0;
   for (size_t dash = rest.find('-'); dash != std::string_view::npos;
        dash = rest.find('-', start)) {
     hasId = true;
-    Keep(values, IdValue(rest.substr(start, dash - start)));
+    Keep(*this, IdValue(rest.substr(start, dash - start)));
     start = dash + 1;
   }
   tail.assign(rest.substr(start));
@@ -76,7 +81,13 @@ void FileId(std::string& line, LineIds* ids, size_t id, bool& found, bool& linke
   if (ids) {
     if (ids->length != line.size()) ids->Read(line);
     found = found || ids->hasId;
-    if (ids->hasId && ids->values.count(id) != 0) linked = true;
+    if (!linked && ids->hasId) {
+      if (ids->values) {
+        linked = ids->values->count(id) != 0;
+      } else if (id <= ids->largest) {
+        ScanLine(line, id, linked);
+      }
+    }
   } else {
     found = ScanLine(line, id, linked) || found;
   }
@@ -84,13 +95,16 @@ void FileId(std::string& line, LineIds* ids, size_t id, bool& found, bool& linke
   const std::string text = std::to_string(id);
   line += text;
   line += '-';
-  if (ids) {
-    ids->tail += text;
-    Keep(ids->values, IdValue(ids->tail));
-    ids->tail.clear();
-    ids->hasId = true;
-    ids->length = line.size();
+  if (!ids) return;
+  if (!ids->values && line.size() >= kLongLine) {
+    ids->Read(line);  // long now: from here on all its values are kept
+    return;
   }
+  ids->tail += text;
+  Keep(*ids, IdValue(ids->tail));
+  ids->tail.clear();
+  ids->hasId = true;
+  ids->length = line.size();
 }
 
 }  // namespace pvx

@@ -1,21 +1,23 @@
 // Filing a reply's id in a keyword line ("word>12-7-"), the way a learning step does, and a
-// summary of a long line's ids that spares a step from reading the whole line again.
+// summary of a line's ids that spares a step from reading the whole line again.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_set>
 
 namespace pvx {
 
 // What a learning step needs to know of a keyword line: whether it holds an id (a text ended by
-// "-" after the first ">"), the values of its ids that are whole numbers from 1 up, and the
-// text after its last "-", which the next id written to the line is appended to ("xy" and "7-"
-// make the id "xy7").
+// "-" after the first ">"), the largest value of its ids that are whole numbers from 1 up (and,
+// for a long line, all those values), and the text after its last "-", which the next id
+// written to the line is appended to ("xy" and "7-" make the id "xy7").
 struct LineIds {
   bool hasId = false;
-  std::unordered_set<uint64_t> values;
+  uint64_t largest = 0;
+  std::unique_ptr<std::unordered_set<uint64_t>> values;  // long lines only
   std::string tail;
   size_t length = 0;  // the line's length when the summary was made or last kept in step
 
@@ -25,7 +27,8 @@ struct LineIds {
 
 // Looks at one keyword line of the step's word: sets `found` when the line holds an id,
 // `linked` when one of its ids has the value `id`, and appends "<id>-" unless `linked`. With
-// `ids` (a summary of the line, kept in step here) the line is not read.
+// `ids` (a summary of the line, kept in step here) the line is read only when the summary
+// cannot tell.
 void FileId(std::string& line, LineIds* ids, size_t id, bool& found, bool& linked);
 
 }  // namespace pvx

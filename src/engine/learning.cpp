@@ -26,7 +26,7 @@ void LearnReply(WorkingBase& base, ConversationState& state, const std::string& 
     bool found = false;
     for (size_t i = base.NextKeywordLine(w, 0); i != WorkingBase::npos;
          i = base.NextLineOfKeyword(i, w)) {
-      FileId(base.keywords[i], base.IdsOfLongLine(i), id, found, linked);
+      FileId(base.keywords[i], base.IdsOfLine(i), id, found, linked);
       if (found) break;
     }
     if (!found) base.AppendKeywordLine(w + ">" + std::to_string(id) + "-");

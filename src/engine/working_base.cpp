@@ -63,7 +63,7 @@ FsError WorkingBase::Load(const std::filesystem::path& sentList,
   sentenceIndex_.Clear();
   keywordIndex_.Clear();
   nextSame_.clear();
-  longLines_.clear();
+  lineIds_.clear();
   directory_.Clear();
   rawLast_ = false;
   changed = false;
@@ -90,9 +90,10 @@ void WorkingBase::BuildIndexes() {
   sentenceIndex_.Clear();
   keywordIndex_.Clear();
   nextSame_.clear();
-  longLines_.clear();
+  lineIds_.clear();
   keywordIndex_.Reserve(keywords.size());
   nextSame_.reserve(keywords.size());
+  lineIds_.reserve(keywords.size());
   for (size_t i = 0; i < keywords.size(); ++i) IndexKeywordLine(i);
   indexed_ = true;
 }
@@ -118,6 +119,7 @@ std::string_view WorkingBase::KeywordOf(size_t index) const {
 
 void WorkingBase::IndexKeywordLine(size_t index) {
   nextSame_.resize(index + 1, CaseBlindTable::kNone);
+  lineIds_.resize(index + 1);
   if (keywords[index].find('>') == std::string::npos) return;
   const auto self = static_cast<uint32_t>(index);
   uint32_t& last =
@@ -187,11 +189,7 @@ size_t WorkingBase::NextLineOfKeyword(size_t line, std::string_view word) const 
   return next > line ? next : npos;
 }
 
-LineIds* WorkingBase::IdsOfLongLine(size_t line) {
-  constexpr size_t kLongLine = 256;  // shorter lines are read faster than a summary is kept
-  if (!indexed_ || keywords[line].size() < kLongLine) return nullptr;
-  return &longLines_[line];
-}
+LineIds* WorkingBase::IdsOfLine(size_t line) { return indexed_ ? &lineIds_[line] : nullptr; }
 
 void WorkingBase::AppendKeywordLine(std::string line) {
   const bool inStep = directory_.Size() == keywords.size();

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "common/fs_error.h"
@@ -61,9 +60,9 @@ class WorkingBase {
   // has the keyword `word`; npos when there is none.
   size_t NextLineOfKeyword(size_t line, std::string_view word) const;
 
-  // A summary of the ids of keyword line `line` for learning to keep in step, when the line is
-  // long and indexes are built; otherwise null, and the line is read as it stands.
-  LineIds* IdsOfLongLine(size_t line);
+  // A summary of the ids of keyword line `line` for learning to keep in step, while indexes
+  // are built; otherwise null, and the line is read as it stands.
+  LineIds* IdsOfLine(size_t line);
 
   // Appends a keyword line.
   void AppendKeywordLine(std::string line);
@@ -110,8 +109,8 @@ class WorkingBase {
   // line's leads back to the first.
   CaseBlindTable keywordIndex_;
   std::vector<uint32_t> nextSame_;
-  // Summaries of the ids of long keyword lines that learning has looked at.
-  std::unordered_map<size_t, LineIds> longLines_;
+  // Summaries of the ids of the keyword lines, made when learning first looks at a line.
+  std::vector<LineIds> lineIds_;
 };
 
 }  // namespace pvx
