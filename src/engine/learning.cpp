@@ -12,6 +12,10 @@ void LearnReply(WorkingBase& base, ConversationState& state, const std::string& 
   const int passes = state.ImportRunning && !state.TwoKeys ? 1 : 2;
   const bool compare = state.RepeatCheck || !state.ImportRunning;
   bool linked = false;
+  // A second pass finds the sentence that the first one found or added, as nothing changes the
+  // sentences in between; a reply holding a CR is split in between, so it is looked up again.
+  const bool oneLine = reply.find('\r') == std::string::npos;
+  size_t previous = 0;
   for (int pass = 0; pass < passes; ++pass) {
     const std::string w = ExtrBiggest(state);
     if (w.size() < 4 || state.Question.empty()) break;
@@ -19,8 +23,10 @@ void LearnReply(WorkingBase& base, ConversationState& state, const std::string& 
 
     // Sentence step: the last equal sentence, or the reply appended.
     base.StartSentenceStep();
-    size_t id = compare ? base.LastEqualSentence(reply) : 0;
+    size_t id = 0;
+    if (compare) id = previous != 0 && oneLine ? previous : base.LastEqualSentence(reply);
     if (id == 0) id = base.AppendSentence(reply);
+    previous = id;
 
     // Keyword step: the first line of the word that holds an id decides.
     bool found = false;
