@@ -189,7 +189,9 @@ size_t WorkingBase::NextLineOfKeyword(size_t line, std::string_view word) const 
   return next > line ? next : npos;
 }
 
-LineIds* WorkingBase::IdsOfLine(size_t line) { return indexed_ ? &lineIds_[line] : nullptr; }
+LineIds* WorkingBase::IdsOfLine(size_t line) {
+  return indexed_ && line < lineIds_.size() ? &lineIds_[line] : nullptr;
+}
 
 void WorkingBase::AppendKeywordLine(std::string line) {
   const bool inStep = directory_.Size() == keywords.size();
