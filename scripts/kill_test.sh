@@ -29,6 +29,8 @@ kill_now() {
 # --- The turn loop: turns and saves on one folder, killed again and again.
 "$turn_loop" init "$work/app"
 turn_kills=0
+turns=0
+mid_turn=0
 for ((i = 1; i <= rounds; i++)); do
   "$turn_loop" run "$work/app" &
   pid=$!
@@ -45,8 +47,11 @@ for ((i = 1; i <= rounds; i++)); do
     exit 1
   fi
   turn_kills=$((turn_kills + 1))
+  turns=$((turns + $(grep -oE 'after [0-9]+ turns' "$work/check.log" | grep -oE '[0-9]+' || echo 0)))
+  if grep -q 'during a turn' "$work/check.log"; then mid_turn=$((mid_turn + 1)); fi
 done
-echo "kill_test: turn loop killed $turn_kills times; $(tail -1 "$work/check.log")"
+echo "kill_test: turn loop killed $turn_kills times ($mid_turn in the middle of a turn, $turns turns" \
+     "in all); every base file whole"
 
 # --- The import: a dialogue file big enough to be killed in the middle.
 dialogue="$work/dialogue.txt"
@@ -65,9 +70,14 @@ awk 'BEGIN {
 # The expected results, from runs that were not disturbed; their length aims the kills at the
 # end of a run, where the base is written.
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
-started=$(now_ms)
-"$importer" --two-keys --repeat-check "$dialogue" "$work/ref-new" >/dev/null 2>&1
-run_ms=$(($(now_ms) - started))
+run_ms=
+for _ in 1 2 3; do  # the shortest of three runs
+  rm -rf "$work/ref-new"
+  started=$(now_ms)
+  "$importer" --two-keys --repeat-check "$dialogue" "$work/ref-new" >/dev/null 2>&1
+  took=$(($(now_ms) - started))
+  if [ -z "$run_ms" ] || [ "$took" -lt "$run_ms" ]; then run_ms=$took; fi
+done
 mkdir -p "$work/old"
 printf 'Привет\r\nКак дела?\r\n' >"$work/old/SentList.dat"
 printf 'Привет>1-\r\nЗдорово>2-\r\n' >"$work/old/WordList.dat"
