@@ -50,7 +50,7 @@ void Core::ShowAns(const std::string& s, int speaker) {
 bool Core::HoldWorkingCopy(bool indexed) {
   if (!base_) {
     std::unique_ptr<WorkingBase> base = spare_ ? std::move(spare_) : std::make_unique<WorkingBase>();
-    if (base->Load(places_.AppFile(kSentList), places_.AppFile(kWordList)) != FsError::None) {
+    if (base->Reload(places_.AppFile(kSentList), places_.AppFile(kWordList)) != FsError::None) {
       window_.ErrorBox(W(text::kCannotReadWorkingCopy), std::string(text::kTitle));
       return false;
     }
@@ -65,7 +65,8 @@ bool Core::ReleaseWorkingCopy() {
   std::unique_ptr<WorkingBase> base = std::move(base_);
   const bool saved = !base->changed ||
                      base->Save(places_.AppFile(kSentList), places_.AppFile(kWordList)) == FsError::None;
-  // Only the room is kept for the next hold; the next hold reads both files afresh. The
+  // The copy is kept for the next hold, which reads both files again: a file still holding what
+  // this copy last read or wrote keeps its lines, any other is split anew into their room. The
   // indexes of an import are not worth keeping.
   if (!base->Indexed()) spare_ = std::move(base);
   if (!saved) window_.ErrorBox(W(text::kCannotWriteWorkingCopy), std::string(text::kTitle));

@@ -9,14 +9,9 @@ namespace pvx {
 
 namespace {
 
-// ReadLines into `out`, reusing the room its lines already have: a list loaded again for the
-// next turn then costs hardly any allocation.
-FsError LoadList(const std::filesystem::path& path, Lines& out, std::string& bytes) {
-  const FsError e = ReadFile(path, bytes);
-  if (e != FsError::None) {
-    out.clear();
-    return e == FsError::FileNotFound ? FsError::None : e;
-  }
+// Splits `bytes` into `out` as ReadLines would, reusing the room its lines already have: a
+// list loaded again for the next turn then costs hardly any allocation.
+void SplitInto(const std::string& bytes, Lines& out) {
   const size_t n = bytes.size();
   size_t count = 0;
   auto put = [&](size_t start, size_t length) {
@@ -37,6 +32,29 @@ FsError LoadList(const std::filesystem::path& path, Lines& out, std::string& byt
   }
   if (start < n) put(start, n - start);
   out.resize(count);
+}
+
+// Reads a list into `out`. `image` holds the bytes `out` was last read from or written as, and
+// `imageHolds` says whether splitting them gives `out`; when the file still holds exactly
+// those bytes and `reuse` allows it, the lines are kept as they stand (`kept`). Otherwise the
+// bytes read are split and become the image. `bytes` is room for reading.
+FsError LoadList(const std::filesystem::path& path, Lines& out, std::string& bytes,
+                 std::string& image, bool& imageHolds, bool reuse, bool& kept) {
+  kept = false;
+  const FsError e = ReadFile(path, bytes);
+  if (e != FsError::None) {
+    out.clear();
+    image.clear();
+    imageHolds = e == FsError::FileNotFound;
+    return e == FsError::FileNotFound ? FsError::None : e;
+  }
+  if (reuse && imageHolds && bytes == image) {
+    kept = true;
+    return FsError::None;
+  }
+  SplitInto(bytes, out);
+  image.swap(bytes);
+  imageHolds = true;
   return FsError::None;
 }
 
@@ -58,31 +76,55 @@ void PackLines(const Lines& lines, std::string& out) {
 
 FsError WorkingBase::Load(const std::filesystem::path& sentList,
                           const std::filesystem::path& wordList) {
+  return Read(sentList, wordList, false);
+}
+
+FsError WorkingBase::Reload(const std::filesystem::path& sentList,
+                            const std::filesystem::path& wordList) {
+  return Read(sentList, wordList, true);
+}
+
+FsError WorkingBase::Read(const std::filesystem::path& sentList,
+                          const std::filesystem::path& wordList, bool reuse) {
   indexed_ = false;
   sentencesIndexed_ = false;
   sentenceIndex_.Clear();
   keywordIndex_.Clear();
   nextSame_.clear();
   lineIds_.clear();
-  directory_.Clear();
   rawLast_ = false;
   changed = false;
-  FsError e = LoadList(sentList, sentences, buffer_);
-  if (e == FsError::None) e = LoadList(wordList, keywords, buffer_);
+  bool keptSentences = false;
+  bool keptKeywords = false;
+  FsError e = LoadList(sentList, sentences, buffer_, sentImage_, sentImageHolds_, reuse,
+                       keptSentences);
+  if (e == FsError::None)
+    e = LoadList(wordList, keywords, buffer_, wordImage_, wordImageHolds_, reuse, keptKeywords);
+  // Kept keyword lines keep their directory too; it stays in step with them or is built anew.
+  if (!keptKeywords) directory_.Clear();
+  keywordHoldsCr_ = false;
   if (e != FsError::None) {
     sentences.clear();
     keywords.clear();
+    directory_.Clear();
+    sentImageHolds_ = false;
+    wordImageHolds_ = false;
   }
   return e;
 }
 
 FsError WorkingBase::Save(const std::filesystem::path& sentList,
                           const std::filesystem::path& wordList) const {
-  PackLines(sentences, buffer_);
-  const FsError e = ReplaceFile(sentList, buffer_);
+  // Both images are made before either file is written, so that each stays the packing of
+  // its lines whatever the writing comes to. A line holding a CR reads back as more lines than
+  // it is, so its list's image no longer splits into the lines.
+  PackLines(sentences, sentImage_);
+  sentImageHolds_ = !rawLast_;
+  PackLines(keywords, wordImage_);
+  wordImageHolds_ = !keywordHoldsCr_;
+  const FsError e = ReplaceFile(sentList, sentImage_);
   if (e != FsError::None) return e;
-  PackLines(keywords, buffer_);
-  return ReplaceFile(wordList, buffer_);
+  return ReplaceFile(wordList, wordImage_);
 }
 
 void WorkingBase::BuildIndexes() {
@@ -195,6 +237,7 @@ LineIds* WorkingBase::IdsOfLine(size_t line) {
 
 void WorkingBase::AppendKeywordLine(std::string line) {
   const bool inStep = directory_.Size() == keywords.size();
+  if (line.find('\r') != std::string::npos) keywordHoldsCr_ = true;
   keywords.push_back(std::move(line));
   if (indexed_) IndexKeywordLine(keywords.size() - 1);
   if (inStep && directory_.Size() > 0) directory_.Add(keywords.back());

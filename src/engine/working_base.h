@@ -31,6 +31,12 @@ class WorkingBase {
   // error, and the lists are then left empty.
   FsError Load(const std::filesystem::path& sentList, const std::filesystem::path& wordList);
 
+  // Load for a copy whose lines are still those its last Load read or its last Save wrote
+  // (learning changes them only with `changed` set, and such a copy is saved before it is
+  // loaded again). A file that still holds exactly those bytes keeps its lines as they stand,
+  // and the keyword lines their directory, instead of being split again.
+  FsError Reload(const std::filesystem::path& sentList, const std::filesystem::path& wordList);
+
   // Replaces both files crash-safely, the sentence list first, so that a failure in between
   // never leaves a keyword linked to a sentence that is not there.
   FsError Save(const std::filesystem::path& sentList, const std::filesystem::path& wordList) const;
@@ -92,6 +98,8 @@ class WorkingBase {
   static constexpr size_t npos = static_cast<size_t>(-1);
 
  private:
+  FsError Read(const std::filesystem::path& sentList, const std::filesystem::path& wordList,
+               bool reuse);
   void IndexSentence(size_t index) const;
   void IndexKeywordLine(size_t index);
   void BuildSentenceIndex() const;
@@ -101,7 +109,14 @@ class WorkingBase {
   mutable bool sentencesIndexed_ = false;  // made by the first lookup
   bool rawLast_ = false;  // the last sentence holds a CR and stands as it was written
   mutable KeywordDirectory directory_;
-  mutable std::string buffer_;  // a file's bytes on their way in or out, kept for its room
+  mutable std::string buffer_;  // a file's bytes on their way in, kept for its room
+  // The bytes each list was last read from or written as, and whether splitting them gives
+  // the list's lines (a line holding a CR would read back as more lines).
+  mutable std::string sentImage_;
+  mutable std::string wordImage_;
+  mutable bool sentImageHolds_ = false;
+  mutable bool wordImageHolds_ = false;
+  bool keywordHoldsCr_ = false;  // a keyword line appended since the load holds a CR
   // Sentence, regardless of case -> index of its last line.
   mutable CaseBlindTable sentenceIndex_;
   // Keyword, regardless of case -> index of its last keyword line. The lines of one keyword
