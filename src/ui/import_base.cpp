@@ -1,11 +1,9 @@
 #include "ui/import_base.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -87,7 +85,7 @@ void CentreOnScreen(QWidget* window, QWidget* owner) {
 }  // namespace
 
 ImportBase::ImportBase(pvx::Core& core, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), core_(core) {
+    : BoxlessDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), core_(core) {
   setObjectName(QStringLiteral("ImportBase"));
   setWindowTitle(QStringLiteral("Импорт диалога"));
   setFixedSize(393, 373);
@@ -215,22 +213,6 @@ void ImportBase::SetProgress(const std::string& progressLabel) {
 
 void ImportBase::Close() { accept(); }
 
-void ImportBase::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    event->accept();  // Escape does not close this dialog
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
 
-void ImportBase::closeEvent(QCloseEvent* event) {
-  // No close box: a close request from the window system is refused, and so is any while the
-  // import runs.
-  if (event->spontaneous() || !isEnabled()) {
-    event->ignore();
-    return;
-  }
-  QDialog::closeEvent(event);
-}
 
 }  // namespace pvx::ui

@@ -3,7 +3,7 @@
 // through the ImportDialogPort this window implements.
 #pragma once
 
-#include <QDialog>
+#include "ui/boxless_dialog.h"
 
 #include "engine/window_port.h"
 
@@ -19,7 +19,7 @@ namespace pvx::ui {
 
 // Modal over the main window; made afresh at each opening. Escape and the window system's
 // close request do nothing; "Отмена" closes it, and so does the import when it has run.
-class ImportBase : public QDialog, public pvx::ImportDialogPort {
+class ImportBase : public BoxlessDialog, public pvx::ImportDialogPort {
  public:
   ImportBase(pvx::Core& core, QWidget* owner);
 
@@ -28,10 +28,6 @@ class ImportBase : public QDialog, public pvx::ImportDialogPort {
   void ShowTotal(const std::string& totalLabel) override;
   void SetProgress(const std::string& progressLabel) override;
   void Close() override;
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
 
  private:
   void BrowseClicked();

@@ -1,10 +1,8 @@
 #include "ui/prop_window.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -85,7 +83,7 @@ void ToggleCheckBox::paintEvent(QPaintEvent*) {
 }
 
 PropWindow::PropWindow(pvx::Core& core, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), core_(core) {
+    : BoxlessDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), core_(core) {
   setObjectName(QStringLiteral("PropWindow"));
   setWindowTitle(QStringLiteral("Параметры"));
   setFixedSize(410, 181);
@@ -176,22 +174,6 @@ void PropWindow::OkClicked() {
   if (PropWindowOk(core_, Values())) accept();
 }
 
-void PropWindow::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    event->accept();  // Escape does not close this dialog
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
 
-void PropWindow::closeEvent(QCloseEvent* event) {
-  // The dialog has no close box; a close request from the window system is refused. It
-  // closes through OK and "Отмена" only.
-  if (event->spontaneous()) {
-    event->ignore();
-    return;
-  }
-  QDialog::closeEvent(event);
-}
 
 }  // namespace pvx::ui

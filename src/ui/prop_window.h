@@ -4,7 +4,7 @@
 #pragma once
 
 #include <QCheckBox>
-#include <QDialog>
+#include "ui/boxless_dialog.h"
 
 #include "settings/prop_window_logic.h"
 
@@ -36,16 +36,12 @@ class ToggleCheckBox : public QCheckBox {
 // steps (which may show "Текущая база не найдена. Выберите другую." before the dialog shows).
 // It closes itself after a confirmed OK and on "Отмена"; Escape and the window system's close
 // request do nothing.
-class PropWindow : public QDialog {
+class PropWindow : public BoxlessDialog {
  public:
   PropWindow(pvx::Core& core, QWidget* owner);
 
   // The working values as the controls now hold them.
   PropWindowValues Values() const;
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
 
  private:
   void ChooseFontClicked();

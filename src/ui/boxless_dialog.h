@@ -1,0 +1,22 @@
+// A fixed dialog without a close box that Escape does not close: a close request from the
+// window system is refused, and so is any while the dialog is disabled (an import running).
+// It closes only through its own buttons.
+#pragma once
+
+#include <QDialog>
+
+class QCloseEvent;
+class QKeyEvent;
+
+namespace pvx::ui {
+
+class BoxlessDialog : public QDialog {
+ public:
+  using QDialog::QDialog;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+};
+
+}  // namespace pvx::ui
