@@ -17,7 +17,7 @@ void Keep(LineIds& ids, double value) {
   if (!(value >= 1 && value <= 9007199254740992.0 && std::floor(value) == value)) return;
   const auto whole = static_cast<uint64_t>(value);
   if (whole > ids.largest) ids.largest = whole;
-  if (ids.values) ids.values->insert(whole);
+  if (ids.values) ids.values->Insert(whole);
 }
 
 // Reads the ids of `line` up to the first one with the value `id`: sets `linked` when there is
@@ -65,7 +65,7 @@ void LineIds::Read(const std::string& line) {
   hasId = false;
   largest = 0;
   values.reset();
-  if (line.size() >= kLongLine) values = std::make_unique<std::unordered_set<uint64_t>>();
+  if (line.size() >= kLongLine) values = std::make_unique<IdSet>();
   size_t start = 0;
   for (size_t dash = rest.find('-'); dash != std::string_view::npos;
        dash = rest.find('-', start)) {
@@ -83,7 +83,7 @@ void FileId(std::string& line, LineIds* ids, size_t id, bool& found, bool& linke
     found = found || ids->hasId;
     if (!linked && ids->hasId) {
       if (ids->values) {
-        linked = ids->values->count(id) != 0;
+        linked = ids->values->Contains(id);
       } else if (id <= ids->largest) {
         ScanLine(line, id, linked);
       }

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_set>
+
+#include "engine/id_set.h"
 
 namespace pvx {
 
@@ -17,7 +18,7 @@ namespace pvx {
 struct LineIds {
   bool hasId = false;
   uint64_t largest = 0;
-  std::unique_ptr<std::unordered_set<uint64_t>> values;  // long lines only
+  std::unique_ptr<IdSet> values;  // long lines only
   std::string tail;
   size_t length = 0;  // the line's length when the summary was made or last kept in step
 

@@ -112,20 +112,48 @@ void ExtrCleanWords(ConversationState& state, std::string_view s) {
   state.WordCount = static_cast<int32_t>(count);
 }
 
-std::string ExtrBiggest(const ConversationState& state) {
+namespace {
+
+// The index of the longest of the current words, the later one on a tie; -1 when there is none.
+int BiggestIndex(const ConversationState& state) {
   const int used = UsedWords(state);
   int best = -1;
+  size_t bestSize = 0;
   for (int i = 0; i < used; ++i) {
-    if (best < 0 || state.Words[i].size() >= state.Words[best].size()) best = i;
+    const size_t size = state.Words[i].size();
+    if (best < 0 || size >= bestSize) {
+      best = i;
+      bestSize = size;
+    }
   }
+  return best;
+}
+
+}  // namespace
+
+std::string ExtrBiggest(const ConversationState& state) {
+  const int best = BiggestIndex(state);
   return best < 0 ? std::string() : state.Words[best];
 }
 
 void delBiggest(ConversationState& state) {
-  const std::string b = ExtrBiggest(state);
-  state.Words.resize(static_cast<size_t>(UsedWords(state)));
-  std::erase(state.Words, b);
-  state.WordCount = state.Words.empty() ? -1 : static_cast<int32_t>(state.Words.size());
+  std::vector<std::string>& words = state.Words;
+  const int best = BiggestIndex(state);
+  words.resize(static_cast<size_t>(UsedWords(state)));
+  if (best >= 0) {
+    // The words kept are swapped forward, so their room is moved rather than copied.
+    const std::string b = std::move(words[best]);
+    size_t kept = 0;
+    for (size_t i = 0; i < words.size(); ++i) {
+      if (static_cast<int>(i) == best || words[i] == b) continue;
+      if (kept != i) words[kept].swap(words[i]);
+      ++kept;
+    }
+    words.resize(kept);
+  } else {
+    words.clear();
+  }
+  state.WordCount = words.empty() ? -1 : static_cast<int32_t>(words.size());
 }
 
 }  // namespace pvx

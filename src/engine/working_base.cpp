@@ -91,6 +91,7 @@ FsError WorkingBase::Read(const std::filesystem::path& sentList,
   sentenceIndex_.Clear();
   keywordIndex_.Clear();
   nextSame_.clear();
+  keywordLength_.clear();
   lineIds_.clear();
   rawLast_ = false;
   changed = false;
@@ -132,9 +133,11 @@ void WorkingBase::BuildIndexes() {
   sentenceIndex_.Clear();
   keywordIndex_.Clear();
   nextSame_.clear();
+  keywordLength_.clear();
   lineIds_.clear();
   keywordIndex_.Reserve(keywords.size());
   nextSame_.reserve(keywords.size());
+  keywordLength_.reserve(keywords.size());
   lineIds_.reserve(keywords.size());
   for (size_t i = 0; i < keywords.size(); ++i) IndexKeywordLine(i);
   indexed_ = true;
@@ -155,14 +158,16 @@ void WorkingBase::IndexSentence(size_t index) const {
 }
 
 std::string_view WorkingBase::KeywordOf(size_t index) const {
-  const std::string& line = keywords[index];
-  return std::string_view(line).substr(0, line.find('>'));
+  return std::string_view(keywords[index]).substr(0, keywordLength_[index]);
 }
 
 void WorkingBase::IndexKeywordLine(size_t index) {
   nextSame_.resize(index + 1, CaseBlindTable::kNone);
   lineIds_.resize(index + 1);
-  if (keywords[index].find('>') == std::string::npos) return;
+  const size_t mark = keywords[index].find('>');
+  keywordLength_.resize(index + 1);
+  keywordLength_[index] = static_cast<uint32_t>(mark == std::string::npos ? 0 : mark);
+  if (mark == std::string::npos) return;
   const auto self = static_cast<uint32_t>(index);
   uint32_t& last =
       keywordIndex_.Put(KeywordOf(index), [this](uint32_t i) { return KeywordOf(i); });

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -124,6 +125,9 @@ class WorkingBase {
   // line's leads back to the first.
   CaseBlindTable keywordIndex_;
   std::vector<uint32_t> nextSame_;
+  // The length of each keyword line's keyword (lines without ">" hold 0), so that a lookup
+  // never searches a line for its ">".
+  std::vector<uint32_t> keywordLength_;
   // Summaries of the ids of the keyword lines, made when learning first looks at a line.
   std::vector<LineIds> lineIds_;
 };
