@@ -12,11 +12,15 @@ namespace pvx::ui {
 
 class BoxlessDialog : public QDialog {
  public:
-  using QDialog::QDialog;
+  // A title bar without any box, owned by `owner`.
+  explicit BoxlessDialog(QWidget* owner);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 };
+
+// Puts a window's client area in the middle of its owner's screen.
+void CentreOnScreen(QWidget* window, QWidget* owner);
 
 }  // namespace pvx::ui

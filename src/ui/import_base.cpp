@@ -3,11 +3,9 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <filesystem>
 #include <optional>
 
@@ -74,18 +72,10 @@ void SetBackground(QLineEdit* box, const QColor& colour) {
   box->setPalette(palette);
 }
 
-// Puts the window's client area in the middle of its owner's screen.
-void CentreOnScreen(QWidget* window, QWidget* owner) {
-  QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QRect area = screen->availableGeometry();
-  window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
-}
-
 }  // namespace
 
 ImportBase::ImportBase(pvx::Core& core, QWidget* owner)
-    : BoxlessDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), core_(core) {
+    : BoxlessDialog(owner), core_(core) {
   setObjectName(QStringLiteral("ImportBase"));
   setWindowTitle(QStringLiteral("Импорт диалога"));
   setFixedSize(393, 373);

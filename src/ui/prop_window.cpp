@@ -2,10 +2,8 @@
 
 #include <QComboBox>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
@@ -29,14 +27,6 @@ QPushButton* MakeButton(QWidget* parent, const QString& text, const QString& nam
   button->setObjectName(name);
   button->setGeometry(place);
   return button;
-}
-
-// Puts the window's client area in the middle of its owner's screen.
-void CentreOnScreen(QWidget* window, QWidget* owner) {
-  QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QRect area = screen->availableGeometry();
-  window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
 }
 
 }  // namespace
@@ -83,7 +73,7 @@ void ToggleCheckBox::paintEvent(QPaintEvent*) {
 }
 
 PropWindow::PropWindow(pvx::Core& core, QWidget* owner)
-    : BoxlessDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), core_(core) {
+    : BoxlessDialog(owner), core_(core) {
   setObjectName(QStringLiteral("PropWindow"));
   setWindowTitle(QStringLiteral("Параметры"));
   setFixedSize(410, 181);
