@@ -1,7 +1,10 @@
 // Learning in memory: one learning step of the working copy held in a WorkingBase.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "engine/state.h"
 #include "engine/working_base.h"
@@ -14,5 +17,34 @@ namespace pvx {
 // come out line for line as rewriting the two files after every pass would leave them; `changed`
 // is set when a pass got that far.
 void LearnReply(WorkingBase& base, ConversationState& state, const std::string& reply);
+
+// The two halves of LearnReply, for a caller that finds the words of many questions ahead of
+// filing their replies (an import does so on a second thread).
+
+// How many passes a learning step makes: one for an import that asked for one key, else two.
+int LearningPasses(const ConversationState& state);
+// Whether a learning step looks for an equal sentence before adding the reply.
+bool LearningCompares(const ConversationState& state);
+
+// A word a learning pass files a reply under, with its CaseBlindTable::Hash.
+struct StepWord {
+  std::string_view text;
+  uint32_t hash = 0;
+};
+
+// The words the passes of a learning step file a reply under: Words/WordCount are rebuilt from
+// `question` and every pass takes its longest word out, until a word is shorter than four
+// letters. Writes them to `out` (room for `passes` words) and returns how many there are; the
+// state's words are left as the step leaves them.
+int StepWords(ConversationState& state, std::string_view question, int passes, std::string* out);
+
+// The same words without a state, for a caller that only needs them: views into `room`, which
+// is reused from call to call.
+int StepWords(std::string_view question, int passes, std::string& room, std::string_view* out);
+
+// Files `reply` under `words` as the passes of a learning step do. `replyHash` is the reply's
+// CaseBlindTable::Hash; it is read only when the base is indexed.
+void FileReply(WorkingBase& base, bool compare, const std::string& reply, uint32_t replyHash,
+               std::span<const StepWord> words);
 
 }  // namespace pvx

@@ -6,35 +6,6 @@ namespace pvx {
 
 namespace {
 
-constexpr unsigned char kNoBreakSpace = 160;
-constexpr unsigned char kCapitalYo = 168;
-constexpr unsigned char kSmallYo = 184;
-
-constexpr bool IsRussianLetterOrNbsp(unsigned char c) {
-  return c >= 192 || c == kCapitalYo || c == kSmallYo || c == kNoBreakSpace;
-}
-
-// What RemoveSigns does with each character.
-enum class Sign : unsigned char { Drop, Keep, Space };
-
-struct SignTable {
-  Sign of[256];
-  constexpr SignTable() : of() {
-    for (int c = 0; c < 256; ++c) {
-      const auto u = static_cast<unsigned char>(c);
-      if (c == ' ' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || IsRussianLetterOrNbsp(u)) {
-        of[c] = Sign::Keep;
-      } else if (c == '(' || c == ')' || c == '-') {
-        of[c] = Sign::Space;
-      } else {
-        of[c] = Sign::Drop;
-      }
-    }
-  }
-};
-
-constexpr SignTable kSigns;
-
 int UsedWords(const ConversationState& state) {
   if (state.WordCount <= 0) return 0;
   return std::min<int>(state.WordCount, static_cast<int>(state.Words.size()));
@@ -43,15 +14,16 @@ int UsedWords(const ConversationState& state) {
 }  // namespace
 
 bool HasRussianLetter(std::string_view s) {
-  return std::any_of(s.begin(), s.end(),
-                     [](char c) { return IsRussianLetterOrNbsp(static_cast<unsigned char>(c)); });
+  return std::any_of(s.begin(), s.end(), [](char c) {
+    return phrase_detail::IsRussianLetterOrNbsp(static_cast<unsigned char>(c));
+  });
 }
 
 std::string RemoveSigns(std::string_view s) {
   std::string out(s.size(), ' ');
   size_t n = 0;
   for (char ch : s) {
-    switch (kSigns.of[static_cast<unsigned char>(ch)]) {
+    switch (SignOf(ch)) {
       case Sign::Keep:
         out[n++] = ch;
         break;
@@ -82,7 +54,7 @@ void ExtrCleanWords(ConversationState& state, std::string_view s) {
   std::vector<std::string>& words = state.Words;
   size_t count = 0;
   bool inWord = false;
-  auto sign = [&s](size_t i) { return kSigns.of[static_cast<unsigned char>(s[i])]; };
+  auto sign = [&s](size_t i) { return SignOf(s[i]); };
   for (size_t i = 0; i < s.size();) {
     const Sign here = sign(i);
     if (here == Sign::Drop) {  // the text on either side joins up

@@ -13,6 +13,40 @@ namespace pvx {
 // space (160). An empty phrase holds none.
 bool HasRussianLetter(std::string_view s);
 
+// What RemoveSigns does with a character: keeps it, turns it into a space, or drops it.
+enum class Sign : unsigned char { Drop, Keep, Space };
+
+namespace phrase_detail {
+
+constexpr bool IsRussianLetterOrNbsp(unsigned char c) {
+  constexpr unsigned char kNoBreakSpace = 160;
+  constexpr unsigned char kCapitalYo = 168;
+  constexpr unsigned char kSmallYo = 184;
+  return c >= 192 || c == kCapitalYo || c == kSmallYo || c == kNoBreakSpace;
+}
+
+struct SignTable {
+  Sign of[256];
+  constexpr SignTable() : of() {
+    for (int c = 0; c < 256; ++c) {
+      const auto u = static_cast<unsigned char>(c);
+      if (c == ' ' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || IsRussianLetterOrNbsp(u)) {
+        of[c] = Sign::Keep;
+      } else if (c == '(' || c == ')' || c == '-') {
+        of[c] = Sign::Space;
+      } else {
+        of[c] = Sign::Drop;
+      }
+    }
+  }
+};
+
+inline constexpr SignTable kSigns;
+
+}  // namespace phrase_detail
+
+inline Sign SignOf(char c) { return phrase_detail::kSigns.of[static_cast<unsigned char>(c)]; }
+
 // Keeps spaces, Latin and Russian letters (Ё, ё and the no-break space included), turns "(",
 // ")" and "-" into a space each and drops every other character.
 std::string RemoveSigns(std::string_view s);

@@ -152,7 +152,11 @@ void WorkingBase::BuildSentenceIndex() const {
 }
 
 void WorkingBase::IndexSentence(size_t index) const {
-  sentenceIndex_.Put(sentences[index], [this](uint32_t i) -> std::string_view {
+  IndexSentence(index, CaseBlindTable::Hash(sentences[index]));
+}
+
+void WorkingBase::IndexSentence(size_t index, uint32_t hash) const {
+  sentenceIndex_.Put(sentences[index], hash, [this](uint32_t i) -> std::string_view {
     return sentences[i];
   }) = static_cast<uint32_t>(index);
 }
@@ -162,15 +166,23 @@ std::string_view WorkingBase::KeywordOf(size_t index) const {
 }
 
 void WorkingBase::IndexKeywordLine(size_t index) {
+  const size_t mark = keywords[index].find('>');
+  const uint32_t hash =
+      mark == std::string::npos
+          ? 0
+          : CaseBlindTable::Hash(std::string_view(keywords[index]).substr(0, mark));
+  IndexKeywordLine(index, mark, hash);
+}
+
+void WorkingBase::IndexKeywordLine(size_t index, size_t mark, uint32_t hash) {
   nextSame_.resize(index + 1, CaseBlindTable::kNone);
   lineIds_.resize(index + 1);
-  const size_t mark = keywords[index].find('>');
   keywordLength_.resize(index + 1);
   keywordLength_[index] = static_cast<uint32_t>(mark == std::string::npos ? 0 : mark);
   if (mark == std::string::npos) return;
   const auto self = static_cast<uint32_t>(index);
   uint32_t& last =
-      keywordIndex_.Put(KeywordOf(index), [this](uint32_t i) { return KeywordOf(i); });
+      keywordIndex_.Put(KeywordOf(index), hash, [this](uint32_t i) { return KeywordOf(i); });
   if (last == CaseBlindTable::kNone) {
     nextSame_[index] = self;
   } else {
@@ -181,10 +193,14 @@ void WorkingBase::IndexKeywordLine(size_t index) {
 }
 
 size_t WorkingBase::LastEqualSentence(std::string_view text) const {
+  return LastEqualSentence(text, indexed_ ? CaseBlindTable::Hash(text) : 0);
+}
+
+size_t WorkingBase::LastEqualSentence(std::string_view text, uint32_t hash) const {
   if (indexed_) {
     if (!sentencesIndexed_) BuildSentenceIndex();
     const uint32_t found = sentenceIndex_.Find(
-        text, [this](uint32_t i) -> std::string_view { return sentences[i]; });
+        text, hash, [this](uint32_t i) -> std::string_view { return sentences[i]; });
     return found == CaseBlindTable::kNone ? 0 : size_t{found} + 1;
   }
   for (size_t i = sentences.size(); i > 0; --i) {
@@ -195,10 +211,14 @@ size_t WorkingBase::LastEqualSentence(std::string_view text) const {
 }
 
 size_t WorkingBase::AppendSentence(const std::string& text) {
+  return AppendSentence(text, sentencesIndexed_ ? CaseBlindTable::Hash(text) : 0);
+}
+
+size_t WorkingBase::AppendSentence(const std::string& text, uint32_t hash) {
   StartSentenceStep();
   sentences.push_back(text);
   rawLast_ = text.find('\r') != std::string::npos;
-  if (sentencesIndexed_ && !rawLast_) IndexSentence(sentences.size() - 1);
+  if (sentencesIndexed_ && !rawLast_) IndexSentence(sentences.size() - 1, hash);
   return sentences.size();
 }
 
@@ -214,8 +234,13 @@ void WorkingBase::StartSentenceStep() {
 }
 
 size_t WorkingBase::NextKeywordLine(std::string_view word, size_t from) const {
+  return NextKeywordLine(word, indexed_ ? CaseBlindTable::Hash(word) : 0, from);
+}
+
+size_t WorkingBase::NextKeywordLine(std::string_view word, uint32_t hash, size_t from) const {
   if (indexed_) {
-    const uint32_t last = keywordIndex_.Find(word, [this](uint32_t i) { return KeywordOf(i); });
+    const uint32_t last =
+        keywordIndex_.Find(word, hash, [this](uint32_t i) { return KeywordOf(i); });
     if (last == CaseBlindTable::kNone || from > last) return npos;
     size_t i = nextSame_[last];  // the first line of the keyword
     while (i < from) i = nextSame_[i];
@@ -241,10 +266,19 @@ LineIds* WorkingBase::IdsOfLine(size_t line) {
 }
 
 void WorkingBase::AppendKeywordLine(std::string line) {
+  const size_t mark = line.find('>');
+  const uint32_t hash =
+      indexed_ && mark != std::string::npos
+          ? CaseBlindTable::Hash(std::string_view(line).substr(0, mark))
+          : 0;
+  AppendKeywordLine(std::move(line), mark, hash);
+}
+
+void WorkingBase::AppendKeywordLine(std::string line, size_t keywordLength, uint32_t hash) {
   const bool inStep = directory_.Size() == keywords.size();
   if (line.find('\r') != std::string::npos) keywordHoldsCr_ = true;
   keywords.push_back(std::move(line));
-  if (indexed_) IndexKeywordLine(keywords.size() - 1);
+  if (indexed_) IndexKeywordLine(keywords.size() - 1, keywordLength, hash);
   if (inStep && directory_.Size() > 0) directory_.Add(keywords.back());
 }
 

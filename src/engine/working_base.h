@@ -49,11 +49,15 @@ class WorkingBase {
   // The id (line number from 1) of the last sentence equal to `text` regardless of letter
   // case, or 0 when there is none.
   size_t LastEqualSentence(std::string_view text) const;
+  // The same, given the text's CaseBlindTable::Hash.
+  size_t LastEqualSentence(std::string_view text, uint32_t hash) const;
 
   // Appends `text` as the new last sentence and returns its id. A text holding a CR is kept
   // whole, as the file is written; the next StartSentenceStep splits it into the lines the file
   // reads back as.
   size_t AppendSentence(const std::string& text);
+  // The same, given the text's CaseBlindTable::Hash.
+  size_t AppendSentence(const std::string& text, uint32_t hash);
 
   // Brings the sentences to what reading the file would give, before a learning pass looks at
   // them.
@@ -62,6 +66,8 @@ class WorkingBase {
   // The index (from 0) of the first keyword line at or after `from` whose keyword (the text
   // before its first ">") equals `word` regardless of letter case; npos when there is none.
   size_t NextKeywordLine(std::string_view word, size_t from) const;
+  // The same, given the word's CaseBlindTable::Hash.
+  size_t NextKeywordLine(std::string_view word, uint32_t hash, size_t from) const;
 
   // The index of the next keyword line after `line` with the same keyword as `line`, which
   // has the keyword `word`; npos when there is none.
@@ -73,6 +79,9 @@ class WorkingBase {
 
   // Appends a keyword line.
   void AppendKeywordLine(std::string line);
+  // Appends a keyword line whose first ">" is at `keywordLength`, given the CaseBlindTable::Hash
+  // of its keyword.
+  void AppendKeywordLine(std::string line, size_t keywordLength, uint32_t hash);
 
   // The keywords of all lines in order, lower-cased and packed together, for reply selection's
   // scan: keyword i is the text from KeywordStart(i) to KeywordStart(i + 1) of Text(), or none
@@ -102,7 +111,9 @@ class WorkingBase {
   FsError Read(const std::filesystem::path& sentList, const std::filesystem::path& wordList,
                bool reuse);
   void IndexSentence(size_t index) const;
+  void IndexSentence(size_t index, uint32_t hash) const;
   void IndexKeywordLine(size_t index);
+  void IndexKeywordLine(size_t index, size_t mark, uint32_t hash);
   void BuildSentenceIndex() const;
   std::string_view KeywordOf(size_t index) const;
 

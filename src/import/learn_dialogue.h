@@ -29,10 +29,16 @@ class ImportObserver {
   virtual void CycleDone(size_t linesRead, size_t pairsLearned, const std::string& lastAnswer) = 0;
 };
 
+// From this many lines on, the words of the questions are found on a second thread while the
+// calling one learns.
+inline constexpr size_t kSecondThreadFrom = 256;
+
 // Learns every pair of `lines` with state.Question set to the question and the answer as the
 // reply. The caller sets TwoKeys, RepeatCheck and ImportRunning beforehand. An index-built
-// base makes the run linear in the size of the file and the base.
+// base makes the run linear in the size of the file and the base. The observer is called on
+// the calling thread; the result does not depend on `secondThreadFrom`.
 ImportCounts LearnDialogue(WorkingBase& base, ConversationState& state,
-                           std::span<const std::string_view> lines, ImportObserver* observer);
+                           std::span<const std::string_view> lines, ImportObserver* observer,
+                           size_t secondThreadFrom = kSecondThreadFrom);
 
 }  // namespace pvx
