@@ -1,9 +1,11 @@
 // Phrase analysis: cleaning, splitting, and the order in which the words of a phrase are tried.
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/learning.h"
 #include "engine/phrase.h"
 #include "support/temp_folder.h"
 
@@ -96,6 +98,45 @@ TEST(PhraseAnalysis, RemovingTheLastWordGivesMinusOneEvenFromNoWords) {
   EXPECT_EQ(ExtrBiggest(state), "");
   ExtrWords(state, "one two");  // a new phrase starts afresh
   EXPECT_EQ(state.WordCount, 2);
+}
+
+// The words a learning step files a reply under, found with the state (as a turn does) and
+// without it (as an import's second thread does), must be the same words: longest first, the
+// later one on a tie, never a word equal to one already taken, none shorter than four letters.
+TEST(StepWords, FoundWithoutTheStateAsWithIt) {
+  const std::vector<std::string> table = {
+      "",
+      W1251("да нет"),                            // no word of four letters
+      W1251("Привет, как дела?"),                 // one, then too short
+      W1251("мама мама Мама рама"),               // equal words go, a case-different one stays
+      W1251("кто-то (вроде) да,нетушки"),         // hyphens and brackets split, commas glue
+      W1251("раз1234 два!!!трииии"),               // digits and signs dropped inside a word
+      "a\xA0" "bcd efgh",                        // the no-break space belongs to its word
+      W1251("  книга  ручка  "),                  // a tie goes to the later word
+      "\t\t" + W1251("табуляция"),               // a tab is dropped, not a space
+  };
+  std::mt19937 rng(5);
+  const std::string alphabet = W1251("аАбБ") + "xX -(),.\xA0!1";
+  std::vector<std::string> phrases = table;
+  for (int i = 0; i < 3000; ++i) {
+    std::string phrase;
+    const int length = std::uniform_int_distribution<int>(0, 40)(rng);
+    for (int k = 0; k < length; ++k) {
+      phrase += alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(rng)];
+    }
+    phrases.push_back(phrase);
+  }
+  std::string room;
+  for (const std::string& phrase : phrases) {
+    for (int passes = 1; passes <= 2; ++passes) {
+      ConversationState state;
+      std::string withState[2];
+      const int expected = StepWords(state, phrase, passes, withState);
+      std::string_view without[2];
+      ASSERT_EQ(StepWords(phrase, passes, room, without), expected) << phrase;
+      for (int i = 0; i < expected; ++i) EXPECT_EQ(without[i], withState[i]) << phrase;
+    }
+  }
 }
 
 }  // namespace

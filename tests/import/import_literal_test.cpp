@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "common/text_file.h"
+#include "import/dialogue_file.h"
+#include "import/learn_dialogue.h"
 #include "support/core_fixture.h"
 #include "support/literal_learning.h"
 
@@ -192,6 +194,49 @@ INSTANTIATE_TEST_SUITE_P(AllOptions, ImportLiteral,
                            return std::string(info.param.twoKeys ? "TwoKeys" : "OneKey") +
                                   (info.param.repeatCheck ? "RepeatCheck" : "NoRepeatCheck");
                          });
+
+// Large files find the words of their questions on a second thread; the base, the counts and
+// the state must come out as learning every pair on one thread leaves them, on an indexed base
+// and on a plain one.
+TEST_P(ImportLiteral, SecondThreadLearnsWhatOneThreadLearns) {
+  const Options o = GetParam();
+  for (unsigned seed = 11; seed <= 13; ++seed) {
+    for (bool indexed : {true, false}) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + (indexed ? ", indexed" : ", plain"));
+      DialogueText dialogue;
+      dialogue.Assign(DialogueGenerator(seed).File(3000));
+      struct Run {
+        WorkingBase base;
+        ConversationState state;
+        ImportCounts counts;
+      } runs[2];
+      for (int r = 0; r < 2; ++r) {
+        Run& run = runs[r];
+        run.base.sentences = SplitLines(kOldSentences);
+        run.base.keywords = SplitLines(kOldKeywords);
+        if (indexed) run.base.BuildIndexes();
+        run.state.TwoKeys = o.twoKeys;
+        run.state.RepeatCheck = o.repeatCheck;
+        run.state.ImportRunning = true;
+        run.state.LastAnswer = "last";
+        run.counts = LearnDialogue(run.base, run.state, dialogue.lines, nullptr,
+                                   r == 0 ? static_cast<size_t>(-1) : 0);
+      }
+      EXPECT_EQ(runs[1].base.sentences, runs[0].base.sentences);
+      EXPECT_EQ(runs[1].base.keywords, runs[0].base.keywords);
+      EXPECT_EQ(runs[1].base.changed, runs[0].base.changed);
+      EXPECT_EQ(runs[1].counts.linesRead, runs[0].counts.linesRead);
+      EXPECT_EQ(runs[1].counts.pairsLearned, runs[0].counts.pairsLearned);
+      EXPECT_EQ(runs[1].counts.sentencesAdded, runs[0].counts.sentencesAdded);
+      EXPECT_EQ(runs[1].counts.keywordLinesAdded, runs[0].counts.keywordLinesAdded);
+      EXPECT_EQ(runs[1].counts.lastAnswer, runs[0].counts.lastAnswer);
+      EXPECT_EQ(runs[1].state.Question, runs[0].state.Question);
+      EXPECT_EQ(runs[1].state.Words, runs[0].state.Words);
+      EXPECT_EQ(runs[1].state.WordCount, runs[0].state.WordCount);
+      EXPECT_GT(runs[0].counts.sentencesAdded, 0u);
+    }
+  }
+}
 
 }  // namespace
 }  // namespace pvx
