@@ -1,7 +1,7 @@
 // Dialogue import speed and memory. A generated dialogue file of 100,000 pairs is imported into
 // a new base with each of the four option combinations, each run in a child process so that
 // its peak memory can be read; beside them the I/O floor: reading the dialogue file once and
-// writing both base files once. Targets: every combination within 3 times the floor, and peak
+// writing both base files once. Times are the best of three runs, peak memory the worst. Targets: every combination within 3 times the floor, and peak
 // memory within 4 times (dialogue file + resulting base). Then the literal learning, which
 // reads and rewrites both files for every pass, against the in-memory import on 5,000 pairs.
 #include <malloc.h>
@@ -172,19 +172,24 @@ uintmax_t FileSize(const fs::path& p) {
   return ec ? 0 : size;
 }
 
+constexpr int kRuns = 3;  // the import and the floor alike: the best of three runs
+
 // Reading the dialogue file and writing the two base files once: the least any import does.
+// Measured as the import is, in a fresh child process, so that both pay alike for memory the
+// process has not touched yet.
 double IoFloor(const fs::path& dialogue, const fs::path& base, const fs::path& scratch) {
   pvx::Lines sentences, keywords;
   pvx::ReadLines(base / "SentList.dat", sentences);
   pvx::ReadLines(base / "WordList.dat", keywords);
   double best = 1e9;
-  for (int i = 0; i < 3; ++i) {
-    const auto start = Clock::now();
-    std::string bytes;
-    pvx::ReadFile(dialogue, bytes);
-    pvx::WriteLines(scratch / "SentList.dat", sentences);
-    pvx::WriteLines(scratch / "WordList.dat", keywords);
-    best = std::min(best, Since(start));
+  for (int i = 0; i < kRuns; ++i) {
+    const ChildRun run = InChild([&] {
+      std::string bytes;
+      return pvx::ReadFile(dialogue, bytes) == pvx::FsError::None &&
+             pvx::WriteLines(scratch / "SentList.dat", sentences) == pvx::FsError::None &&
+             pvx::WriteLines(scratch / "WordList.dat", keywords) == pvx::FsError::None;
+    });
+    if (run.ok) best = std::min(best, run.seconds);
   }
   return best;
 }
@@ -282,8 +287,17 @@ int main() {
   bool met = true;
   for (const Combination& c : kCombinations) {
     const fs::path folder = dir / (std::string("base-") + c.name);
-    const ChildRun run =
-        InChild([&] { return Import(dialogue, folder, c.twoKeys, c.repeatCheck); });
+    ChildRun run;
+    run.seconds = 1e9;
+    run.ok = true;
+    for (int i = 0; i < kRuns && run.ok; ++i) {
+      fs::remove_all(folder);
+      const ChildRun one =
+          InChild([&] { return Import(dialogue, folder, c.twoKeys, c.repeatCheck); });
+      run.ok = one.ok;
+      run.seconds = std::min(run.seconds, one.seconds);
+      run.peakKb = std::max(run.peakKb, one.peakKb);  // memory: the worst of the runs
+    }
     if (!run.ok) {
       std::printf("%-14s import failed\n", c.name);
       met = false;

@@ -69,10 +69,13 @@ FsError ReadFile(const std::filesystem::path& path, std::string& out) {
     ::close(fd);
     return FsError::Other;
   }
-  if (st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
-  char buffer[1 << 16];
+  // The bytes are read straight into `out`, which grows when the file turns out longer than
+  // its size said (a file that is still being written).
+  size_t used = 0;
+  out.resize(st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : size_t{1} << 16);
   for (;;) {
-    ssize_t r = ::read(fd, buffer, sizeof buffer);
+    if (used == out.size()) out.resize(out.size() * 2);
+    ssize_t r = ::read(fd, out.data() + used, out.size() - used);
     if (r < 0) {
       if (errno == EINTR) continue;
       int e = errno;
@@ -81,8 +84,9 @@ FsError ReadFile(const std::filesystem::path& path, std::string& out) {
       return FsErrorFromErrno(e) == FsError::None ? FsError::Other : FsErrorFromErrno(e);
     }
     if (r == 0) break;
-    out.append(buffer, static_cast<size_t>(r));
+    used += static_cast<size_t>(r);
   }
+  out.resize(used);
   ::close(fd);
   return FsError::None;
 }

@@ -42,6 +42,20 @@ class CaseBlindTable {
     }
   }
 
+  // Asks the processor to fetch the slot where a lookup of `hash` starts, ahead of the lookup.
+  void PrefetchSlot(uint32_t hash) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & mask_]);
+  }
+  // The number of the first entry stored with `hash`, or kNone; for fetching its text ahead of
+  // a lookup (another text may share the hash).
+  uint32_t FirstWithHash(uint32_t hash) const {
+    if (slots_.empty()) return kNone;
+    for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
+      const Slot& s = slots_[i];
+      if (s.number == kNone || s.hash == hash) return s.number;
+    }
+  }
+
   // The number stored for `text`, to be changed in place; a new entry holds kNone and must be
   // given a number before the next call.
   template <typename TextOf>

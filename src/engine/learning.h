@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/state.h"
 #include "engine/working_base.h"
@@ -38,13 +39,28 @@ struct StepWord {
 // state's words are left as the step leaves them.
 int StepWords(ConversationState& state, std::string_view question, int passes, std::string* out);
 
-// The same words without a state, for a caller that only needs them: views into `room`, which
-// is reused from call to call.
-int StepWords(std::string_view question, int passes, std::string& room, std::string_view* out);
+// The same words without a state, for a caller that only needs them: views into `question`,
+// or into `room` for a word that a dropped sign glued together. The room is reused from call
+// to call.
+struct StepWordRoom {
+  std::vector<std::string_view> words;
+  std::string glued;
+};
+int StepWords(std::string_view question, int passes, StepWordRoom& room, std::string_view* out);
+
+// The two halves of one pass, which touch different lists and can run on different threads.
+// The sentence step: the id of the last sentence equal to `reply` (with `compare`), or of the
+// reply appended; `previous` is the id the step's previous pass found (0 on the first), and
+// `oneLine` says that the reply holds no CR.
+size_t SentenceStep(WorkingBase& base, bool compare, std::string_view reply, uint32_t replyHash,
+                    size_t& previous, bool oneLine);
+// The keyword step: files `id` in the first line of `word` that holds an id, or appends a line
+// for it. `linked` is carried from pass to pass of one step.
+void KeywordStep(WorkingBase& base, const StepWord& word, size_t id, bool& linked);
 
 // Files `reply` under `words` as the passes of a learning step do. `replyHash` is the reply's
 // CaseBlindTable::Hash; it is read only when the base is indexed.
-void FileReply(WorkingBase& base, bool compare, const std::string& reply, uint32_t replyHash,
+void FileReply(WorkingBase& base, bool compare, std::string_view reply, uint32_t replyHash,
                std::span<const StepWord> words);
 
 }  // namespace pvx

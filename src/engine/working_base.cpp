@@ -214,10 +214,10 @@ size_t WorkingBase::AppendSentence(const std::string& text) {
   return AppendSentence(text, sentencesIndexed_ ? CaseBlindTable::Hash(text) : 0);
 }
 
-size_t WorkingBase::AppendSentence(const std::string& text, uint32_t hash) {
+size_t WorkingBase::AppendSentence(std::string_view text, uint32_t hash) {
   StartSentenceStep();
-  sentences.push_back(text);
-  rawLast_ = text.find('\r') != std::string::npos;
+  sentences.emplace_back(text);
+  rawLast_ = text.find('\r') != std::string_view::npos;
   if (sentencesIndexed_ && !rawLast_) IndexSentence(sentences.size() - 1, hash);
   return sentences.size();
 }
@@ -259,6 +259,26 @@ size_t WorkingBase::NextLineOfKeyword(size_t line, std::string_view word) const 
   if (!indexed_) return NextKeywordLine(word, line + 1);
   const size_t next = nextSame_[line];
   return next > line ? next : npos;
+}
+
+void WorkingBase::PrefetchSlots(uint32_t keywordHash, uint32_t sentenceHash) const {
+  if (!indexed_) return;
+  keywordIndex_.PrefetchSlot(keywordHash);
+  if (sentencesIndexed_) sentenceIndex_.PrefetchSlot(sentenceHash);
+}
+
+void WorkingBase::PrefetchTexts(uint32_t keywordHash, uint32_t sentenceHash) const {
+  if (!indexed_) return;
+  if (const uint32_t last = keywordIndex_.FirstWithHash(keywordHash);
+      last != CaseBlindTable::kNone) {
+    const uint32_t first = nextSame_[last];
+    __builtin_prefetch(keywords[first].data());
+    __builtin_prefetch(&lineIds_[first]);
+  }
+  if (sentencesIndexed_) {
+    const uint32_t found = sentenceIndex_.FirstWithHash(sentenceHash);
+    if (found != CaseBlindTable::kNone) __builtin_prefetch(sentences[found].data());
+  }
 }
 
 LineIds* WorkingBase::IdsOfLine(size_t line) {

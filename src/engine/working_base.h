@@ -26,6 +26,8 @@ class WorkingBase {
   Lines keywords;
   // Set by learning whenever a step would have rewritten the files.
   bool changed = false;
+  // The sentences and the keyword lines, with their indexes, are kept in separate members:
+  // one thread may learn the sentence steps while another learns the keyword steps.
 
   // Reads both lists, replacing what they held (the room of a previous load is reused). A
   // missing or zero-byte file is an empty list; a file that exists but cannot be read is an
@@ -45,6 +47,8 @@ class WorkingBase {
   // Builds the lookup indexes over the current lines; the members below keep them in step.
   void BuildIndexes();
   bool Indexed() const { return indexed_; }
+  // Whether the sentences are indexed yet (the first sentence lookup indexes them).
+  bool SentencesIndexed() const { return sentencesIndexed_; }
 
   // The id (line number from 1) of the last sentence equal to `text` regardless of letter
   // case, or 0 when there is none.
@@ -57,7 +61,7 @@ class WorkingBase {
   // reads back as.
   size_t AppendSentence(const std::string& text);
   // The same, given the text's CaseBlindTable::Hash.
-  size_t AppendSentence(const std::string& text, uint32_t hash);
+  size_t AppendSentence(std::string_view text, uint32_t hash);
 
   // Brings the sentences to what reading the file would give, before a learning pass looks at
   // them.
@@ -76,6 +80,11 @@ class WorkingBase {
   // A summary of the ids of keyword line `line` for learning to keep in step, while indexes
   // are built; otherwise null, and the line is read as it stands.
   LineIds* IdsOfLine(size_t line);
+
+  // Fetching ahead: the lookups of a word and of a sentence with these hashes come soon. The
+  // first step fetches the index slots; the second, a little later, the texts they point to.
+  void PrefetchSlots(uint32_t keywordHash, uint32_t sentenceHash) const;
+  void PrefetchTexts(uint32_t keywordHash, uint32_t sentenceHash) const;
 
   // Appends a keyword line.
   void AppendKeywordLine(std::string line);

@@ -1,5 +1,6 @@
 #include "import/dialogue_file.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "common/cp1251.h"
@@ -40,6 +41,7 @@ void DialogueText::Assign(std::string bytes) {
              ? Utf8ToCp1251(std::string_view(bytes).substr(bom ? kBom.size() : 0))
              : std::move(bytes);
   lines.clear();
+  lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\r')) + 1);
   // A line ends at CR LF or at a lone CR; a lone LF belongs to the line; the last line may
   // lack its end.
   const std::string_view all = text;

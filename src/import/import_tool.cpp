@@ -60,7 +60,7 @@ class ToolProgress : public ImportObserver {
  public:
   ToolProgress(std::ostream& err, bool bar, size_t total) : err_(err), bar_(bar), total_(total) {}
 
-  void CycleDone(size_t linesRead, size_t, const std::string&) override {
+  void CycleDone(size_t linesRead, size_t, std::string_view) override {
     if (bar_) {
       if (cadence_.Due()) Draw(linesRead);
       return;

@@ -39,13 +39,13 @@ class DialogProgress : public ImportObserver {
   DialogProgress(WindowPort& window, ImportDialogPort& dialog)
       : window_(window), dialog_(dialog), prefix_(W(text::kProgressLabel)) {}
 
-  void CycleDone(size_t linesRead, size_t pairsLearned, const std::string& lastAnswer) override {
+  void CycleDone(size_t linesRead, size_t pairsLearned, std::string_view lastAnswer) override {
     if (cadence_.Due()) Show(linesRead, pairsLearned, lastAnswer);
   }
 
-  void Show(size_t linesRead, size_t pairsLearned, const std::string& lastAnswer) {
+  void Show(size_t linesRead, size_t pairsLearned, std::string_view lastAnswer) {
     dialog_.SetProgress(prefix_ + std::to_string(linesRead));
-    if (pairsLearned > 0) window_.SetInputText(lastAnswer);
+    if (pairsLearned > 0) window_.SetInputText(std::string(lastAnswer));
     window_.ProcessEvents();
   }
 

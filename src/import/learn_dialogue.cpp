@@ -1,7 +1,7 @@
 #include "import/learn_dialogue.h"
 
 #include <atomic>
-#include <cstring>
+#include <deque>
 #include <memory>
 #include <new>
 #include <optional>
@@ -18,117 +18,126 @@ namespace pvx {
 
 namespace {
 
-// The words one pair's answer is filed under and the hashes that the lookups need, found
-// ahead of the learning. The words lie in the finder's arena.
-struct FoundWords {
-  size_t offset[2];
-  uint32_t length[2];
+// One pair as the second thread leaves it for the first: the words the passes file the
+// answer under, with their hashes, and the ids of the sentences the passes found or added.
+struct PreparedPair {
+  std::string_view word[2];
   uint32_t hash[2];
-  uint32_t replyHash;
+  size_t id[2];
   int count;
 };
 
-// Finds the words of every pair of the file on a second thread while the first one learns.
-// Finding the words of a question needs nothing of the base, so the two can run side by side;
-// the learning waits only when it catches up with the finder.
-class WordFinder : private PairSink {
+// Runs ahead of the learning on a second thread: finds the words of every question and takes
+// the sentence steps of every pass, which touch only the sentences. The first thread is left
+// the keyword steps, which touch only the keyword lines, and waits only when it catches up.
+class SentenceLearner : private PairSink {
  public:
-  WordFinder(std::span<const std::string_view> lines, int passes, bool hashed)
-      : lines_(lines), passes_(passes), hashed_(hashed) {
-    // A pair takes two lines, and the words of a question are parts of it, so neither can
-    // outgrow the file. The room is only reserved here; pages are used as they are written.
-    capacity_ = lines.size() / 2 + 1;
-    size_t bytes = 0;
-    for (const std::string_view line : lines) bytes += line.size();
-    found_ = std::make_unique_for_overwrite<FoundWords[]>(capacity_);
-    arena_ = std::make_unique_for_overwrite<char[]>(bytes + 1);
-    arenaSize_ = bytes + 1;
+  SentenceLearner(std::span<const std::string_view> lines, WorkingBase& base, int passes,
+                  bool compare)
+      : lines_(lines),
+        base_(base),
+        passes_(passes),
+        compare_(compare),
+        hashed_(base.Indexed()),
+        // An answer's hash serves only the sentence index, which an import without the repeat
+        // check never makes.
+        hashReplies_(base.Indexed() && (compare || base.SentencesIndexed())) {
   }
 
-  // The thread's work; ends early, leaving the rest to the learning, when asked to stop.
+  // The thread's work. On a failure, or when asked to stop, it ends early and the first thread
+  // learns the pairs left in full.
   void Run(const std::stop_token& stop) {
     stop_ = &stop;
     try {
       PairDialogue(lines_, *this);
-    } catch (...) {  // the learning finds the words itself from here on
+    } catch (...) {
     }
     done_.store(true, std::memory_order_release);
   }
 
-  // The words of pair `k` (from 0), waiting for the finder if need be; null when it ended
-  // without them.
-  const FoundWords* Wait(size_t k) const {
+  // Pair `k` (from 0), once the second thread has it; null when it ended without it. The pair
+  // stays where it is until Used(k) says the first thread is done with it.
+  const PreparedPair* Wait(size_t k) const {
     for (;;) {
-      if (ready_.load(std::memory_order_acquire) > k) return &found_[k];
+      if (ready_.load(std::memory_order_acquire) > k) return &ring_[k % kRing];
       if (done_.load(std::memory_order_acquire)) {
-        return ready_.load(std::memory_order_acquire) > k ? &found_[k] : nullptr;
+        return ready_.load(std::memory_order_acquire) > k ? &ring_[k % kRing] : nullptr;
       }
       std::this_thread::yield();
     }
   }
-
-  std::string_view Word(const FoundWords& f, int i) const {
-    return {arena_.get() + f.offset[i], f.length[i]};
-  }
+  void Used(size_t k) { used_.store(k + 1, std::memory_order_release); }
 
  private:
   void Pair(std::string_view question, std::string_view answer) override {
-    if (stop_->stop_requested() || count_ == capacity_) throw std::bad_alloc();
-    FoundWords& f = found_[count_];
-    std::string_view words[2];
-    f.count = StepWords(question, passes_, room_, words);
-    for (int i = 0; i < f.count; ++i) {
-      const std::string_view w = words[i];
-      if (used_ + w.size() > arenaSize_) throw std::bad_alloc();
-      std::memcpy(arena_.get() + used_, w.data(), w.size());
-      f.offset[i] = used_;
-      f.length[i] = static_cast<uint32_t>(w.size());
-      f.hash[i] = hashed_ ? CaseBlindTable::Hash(w) : 0;
-      used_ += w.size();
+    // The pairs wait in a ring small enough to stay in the processor's cache; when it is full
+    // this thread waits for the first one.
+    while (count_ - used_.load(std::memory_order_acquire) >= kRing) {
+      if (stop_->stop_requested()) throw std::bad_alloc();
+      std::this_thread::yield();
     }
-    f.replyHash = hashed_ ? CaseBlindTable::Hash(answer) : 0;
+    if (stop_->stop_requested()) throw std::bad_alloc();
+    PreparedPair& p = ring_[count_ % kRing];
+    p.count = StepWords(question, passes_, room_, p.word);
+    const uint32_t replyHash = hashReplies_ ? CaseBlindTable::Hash(answer) : 0;
+    const bool oneLine = answer.find('\r') == std::string_view::npos;
+    size_t previous = 0;
+    for (int i = 0; i < p.count; ++i) {
+      // A word glued together from parts of the question lies in the reused room; it is kept
+      // where it stays put until the first thread has used it.
+      const std::string_view glued = room_.glued;
+      if (p.word[i].data() >= glued.data() && p.word[i].data() < glued.data() + glued.size()) {
+        p.word[i] = glued_.emplace_back(p.word[i]);
+      }
+      p.hash[i] = hashed_ ? CaseBlindTable::Hash(p.word[i]) : 0;
+      p.id[i] = SentenceStep(base_, compare_, answer, replyHash, previous, oneLine);
+    }
     ready_.store(++count_, std::memory_order_release);
   }
   void CycleDone(size_t) override {}
 
   const std::span<const std::string_view> lines_;
+  WorkingBase& base_;
   const int passes_;
+  const bool compare_;
   const bool hashed_;
+  const bool hashReplies_;
   const std::stop_token* stop_ = nullptr;
-  std::string room_;  // the question at hand, its signs removed
-  std::unique_ptr<FoundWords[]> found_;
-  size_t capacity_ = 0;
-  std::unique_ptr<char[]> arena_;
-  size_t arenaSize_ = 0;
-  size_t used_ = 0;
+  static constexpr size_t kRing = 4096;
+
+  StepWordRoom room_;
+  std::deque<std::string> glued_;  // a deque never moves what it holds
+  std::unique_ptr<PreparedPair[]> ring_ = std::make_unique<PreparedPair[]>(kRing);
   size_t count_ = 0;
   std::atomic<size_t> ready_{0};
+  std::atomic<size_t> used_{0};
   std::atomic<bool> done_{false};
 };
 
 class Learner : public PairSink {
  public:
   Learner(WorkingBase& base, ConversationState& state, ImportObserver* observer,
-          const WordFinder* finder)
+          SentenceLearner* ahead)
       : base_(base),
         state_(state),
         observer_(observer),
-        finder_(finder),
+        ahead_(ahead),
         passes_(LearningPasses(state)),
         compare_(LearningCompares(state)) {}
 
   void Pair(std::string_view question, std::string_view answer) override {
-    lastAnswer_.assign(answer);
-    const FoundWords* found = finder_ ? finder_->Wait(pairs_) : nullptr;
-    if (found) {
-      StepWord words[2];
-      for (int i = 0; i < found->count; ++i) {
-        words[i] = {finder_->Word(*found, i), found->hash[i]};
+    lastAnswer_ = answer;
+    const PreparedPair* prepared = ahead_ ? ahead_->Wait(pairs_) : nullptr;
+    if (prepared) {
+      bool linked = false;
+      for (int i = 0; i < prepared->count; ++i) {
+        KeywordStep(base_, StepWord{prepared->word[i], prepared->hash[i]}, prepared->id[i],
+                    linked);
       }
-      FileReply(base_, compare_, lastAnswer_, found->replyHash,
-                std::span<const StepWord>(words, static_cast<size_t>(found->count)));
+      changed_ = changed_ || prepared->count > 0;
+      ahead_->Used(pairs_);
       lastQuestion_ = question;
-    } else if (finder_) {  // the finder gave up: the same steps, on a state of our own
+    } else if (ahead_) {  // the second thread gave up: the whole step here, on a state of our own
       std::string found[2];
       const int count = StepWords(scratch_, question, passes_, found);
       const bool hashed = base_.Indexed();
@@ -136,12 +145,13 @@ class Learner : public PairSink {
       for (int i = 0; i < count; ++i) {
         words[i] = {found[i], hashed ? CaseBlindTable::Hash(found[i]) : 0};
       }
-      FileReply(base_, compare_, lastAnswer_, hashed ? CaseBlindTable::Hash(lastAnswer_) : 0,
+      FileReply(base_, compare_, answer, hashed ? CaseBlindTable::Hash(answer) : 0,
                 std::span<const StepWord>(words, static_cast<size_t>(count)));
       lastQuestion_ = question;
     } else {
       state_.Question.assign(question);
-      LearnReply(base_, state_, lastAnswer_);
+      reply_.assign(answer);
+      LearnReply(base_, state_, reply_);
     }
     ++pairs_;
   }
@@ -149,27 +159,30 @@ class Learner : public PairSink {
     if (observer_) observer_->CycleDone(linesRead, pairs_, lastAnswer_);
   }
 
-  // With the words found ahead, the state is left as learning the last pair leaves it.
+  // With the steps shared out, the state is left as learning the last pair leaves it.
   void Finish() {
-    if (!finder_ || pairs_ == 0) return;
+    if (changed_) base_.changed = true;
+    if (!ahead_ || pairs_ == 0) return;
     std::string found[2];
     StepWords(state_, lastQuestion_, passes_, found);
     state_.Question = state_.LastAnswer;
   }
 
   size_t pairs() const { return pairs_; }
-  std::string& lastAnswer() { return lastAnswer_; }
+  std::string_view lastAnswer() const { return lastAnswer_; }
 
  private:
   WorkingBase& base_;
   ConversationState& state_;
   ImportObserver* observer_;
-  const WordFinder* finder_;
+  SentenceLearner* ahead_;
   const int passes_;
   const bool compare_;
+  bool changed_ = false;
   ConversationState scratch_;
+  std::string reply_;
   std::string_view lastQuestion_;
-  std::string lastAnswer_;
+  std::string_view lastAnswer_;
   size_t pairs_ = 0;
 };
 
@@ -183,27 +196,28 @@ ImportCounts LearnDialogue(WorkingBase& base, ConversationState& state,
   // A pair adds a sentence at most once a pass; the room for one each is taken at once.
   base.sentences.reserve(sentencesBefore + lines.size() / 2);
 
-  std::optional<WordFinder> finder;
-  std::jthread thread;  // declared after the finder, so it is joined before the finder goes
+  std::optional<SentenceLearner> ahead;
+  std::jthread thread;  // declared after `ahead`, so it is joined before `ahead` goes
   if (lines.size() >= secondThreadFrom) {
     try {
-      finder.emplace(lines, LearningPasses(state), base.Indexed());
-      thread = std::jthread([&finder](const std::stop_token& stop) { finder->Run(stop); });
+      ahead.emplace(lines, base, LearningPasses(state), LearningCompares(state));
+      thread = std::jthread([&ahead](const std::stop_token& stop) { ahead->Run(stop); });
     } catch (const std::bad_alloc&) {
-      finder.reset();
+      ahead.reset();
     } catch (const std::system_error&) {
-      finder.reset();
+      ahead.reset();
     }
   }
 
-  Learner learner(base, state, observer, finder ? &*finder : nullptr);
+  Learner learner(base, state, observer, ahead ? &*ahead : nullptr);
   ImportCounts counts;
   counts.linesRead = PairDialogue(lines, learner);
+  if (thread.joinable()) thread.join();  // the sentences are the second thread's until it ends
   learner.Finish();
   counts.pairsLearned = learner.pairs();
   counts.sentencesAdded = base.sentences.size() - sentencesBefore;
   counts.keywordLinesAdded = base.keywords.size() - keywordsBefore;
-  counts.lastAnswer = std::move(learner.lastAnswer());
+  counts.lastAnswer = learner.lastAnswer();
   return counts;
 }
 

@@ -26,7 +26,7 @@ class ImportObserver {
   virtual ~ImportObserver() = default;
   // After every cycle of the pairing: the lines read and pairs learned so far, and the answer
   // learned last (meaningless while no pair has been learned).
-  virtual void CycleDone(size_t linesRead, size_t pairsLearned, const std::string& lastAnswer) = 0;
+  virtual void CycleDone(size_t linesRead, size_t pairsLearned, std::string_view lastAnswer) = 0;
 };
 
 // From this many lines on, the words of the questions are found on a second thread while the

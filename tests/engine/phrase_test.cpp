@@ -126,7 +126,7 @@ TEST(StepWords, FoundWithoutTheStateAsWithIt) {
     }
     phrases.push_back(phrase);
   }
-  std::string room;
+  StepWordRoom room;
   for (const std::string& phrase : phrases) {
     for (int passes = 1; passes <= 2; ++passes) {
       ConversationState state;
