@@ -1,5 +1,6 @@
 #include "engine/keyword_line.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
@@ -92,7 +93,10 @@ void FileId(std::string& line, LineIds* ids, size_t id, bool& found, bool& linke
     found = ScanLine(line, id, linked) || found;
   }
   if (linked) return;
-  const std::string text = std::to_string(id);
+  char digits[24];
+  const std::string_view text(digits, static_cast<size_t>(
+                                          std::to_chars(digits, digits + sizeof digits, id).ptr -
+                                          digits));
   line += text;
   line += '-';
   if (!ids) return;
@@ -100,9 +104,13 @@ void FileId(std::string& line, LineIds* ids, size_t id, bool& found, bool& linke
     ids->Read(line);  // long now: from here on all its values are kept
     return;
   }
-  ids->tail += text;
-  Keep(*ids, IdValue(ids->tail));
-  ids->tail.clear();
+  if (ids->tail.empty()) {
+    Keep(*ids, static_cast<double>(id));  // the id as written is the whole of the new id
+  } else {
+    ids->tail += text;
+    Keep(*ids, IdValue(ids->tail));
+    ids->tail.clear();
+  }
   ids->hasId = true;
   ids->length = line.size();
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "common/cp1251.h"
 
@@ -119,9 +121,22 @@ FsError WorkingBase::Save(const std::filesystem::path& sentList,
   // Both images are made before either file is written, so that each stays the packing of
   // its lines whatever the writing comes to. A line holding a CR reads back as more lines than
   // it is, so its list's image no longer splits into the lines.
+  // A large base packs its two lists side by side.
+  constexpr size_t kPackApartFrom = 50000;
+  std::thread packer;
+  if (sentences.size() >= kPackApartFrom && keywords.size() >= kPackApartFrom / 10) {
+    try {
+      packer = std::thread([this] { PackLines(keywords, wordImage_); });
+    } catch (const std::system_error&) {
+    }
+  }
   PackLines(sentences, sentImage_);
+  if (packer.joinable()) {
+    packer.join();
+  } else {
+    PackLines(keywords, wordImage_);
+  }
   sentImageHolds_ = !rawLast_;
-  PackLines(keywords, wordImage_);
   wordImageHolds_ = !keywordHoldsCr_;
   const FsError e = ReplaceFile(sentList, sentImage_);
   if (e != FsError::None) return e;
@@ -261,24 +276,17 @@ size_t WorkingBase::NextLineOfKeyword(size_t line, std::string_view word) const 
   return next > line ? next : npos;
 }
 
-void WorkingBase::PrefetchSlots(uint32_t keywordHash, uint32_t sentenceHash) const {
-  if (!indexed_) return;
-  keywordIndex_.PrefetchSlot(keywordHash);
-  if (sentencesIndexed_) sentenceIndex_.PrefetchSlot(sentenceHash);
+void WorkingBase::PrefetchKeywordSlot(uint32_t hash) const {
+  if (indexed_) keywordIndex_.PrefetchSlot(hash);
 }
 
-void WorkingBase::PrefetchTexts(uint32_t keywordHash, uint32_t sentenceHash) const {
+void WorkingBase::PrefetchKeywordLine(uint32_t hash) const {
   if (!indexed_) return;
-  if (const uint32_t last = keywordIndex_.FirstWithHash(keywordHash);
-      last != CaseBlindTable::kNone) {
-    const uint32_t first = nextSame_[last];
-    __builtin_prefetch(keywords[first].data());
-    __builtin_prefetch(&lineIds_[first]);
-  }
-  if (sentencesIndexed_) {
-    const uint32_t found = sentenceIndex_.FirstWithHash(sentenceHash);
-    if (found != CaseBlindTable::kNone) __builtin_prefetch(sentences[found].data());
-  }
+  const uint32_t last = keywordIndex_.FirstWithHash(hash);
+  if (last == CaseBlindTable::kNone) return;
+  const uint32_t first = nextSame_[last];
+  __builtin_prefetch(keywords[first].data());
+  __builtin_prefetch(&lineIds_[first]);
 }
 
 LineIds* WorkingBase::IdsOfLine(size_t line) {

@@ -81,10 +81,11 @@ class WorkingBase {
   // are built; otherwise null, and the line is read as it stands.
   LineIds* IdsOfLine(size_t line);
 
-  // Fetching ahead: the lookups of a word and of a sentence with these hashes come soon. The
-  // first step fetches the index slots; the second, a little later, the texts they point to.
-  void PrefetchSlots(uint32_t keywordHash, uint32_t sentenceHash) const;
-  void PrefetchTexts(uint32_t keywordHash, uint32_t sentenceHash) const;
+  // Fetching ahead: a lookup of a keyword with this hash comes soon. The first step fetches its
+  // index slot; the second, a little later, the keyword line the slot points to. Both touch
+  // only the keyword side.
+  void PrefetchKeywordSlot(uint32_t hash) const;
+  void PrefetchKeywordLine(uint32_t hash) const;
 
   // Appends a keyword line.
   void AppendKeywordLine(std::string line);

@@ -1,6 +1,9 @@
 #include "import/dialogue_file.h"
 
 #include <algorithm>
+#include <cstring>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "common/cp1251.h"
@@ -35,23 +38,60 @@ std::string DecodeDialogue(std::string_view bytes) {
   return Utf8ToCp1251(bytes.substr(bom ? kBom.size() : 0));
 }
 
+namespace {
+
+// Appends the lines of all[from, to) to `out`: a line ends at CR LF or at a lone CR, a lone LF
+// belongs to the line, and the last line may lack its end. `to` is the end of the text or just
+// after a line's end.
+void SplitRegion(std::string_view all, size_t from, size_t to, std::vector<std::string_view>& out) {
+  out.reserve(out.size() + static_cast<size_t>(std::count(all.begin() + static_cast<ptrdiff_t>(from),
+                                                          all.begin() + static_cast<ptrdiff_t>(to),
+                                                          '\r')) +
+              1);
+  size_t start = from;
+  while (start < to) {
+    const void* cr = std::memchr(all.data() + start, '\r', to - start);
+    if (!cr) break;
+    const auto i = static_cast<size_t>(static_cast<const char*>(cr) - all.data());
+    out.push_back(all.substr(start, i - start));
+    start = i + 1;
+    if (start < to && all[start] == '\n') ++start;
+  }
+  if (start < to) out.push_back(all.substr(start, to - start));
+}
+
+}  // namespace
+
 void DialogueText::Assign(std::string bytes) {
   bool bom = false;
   text = IsUtf8Dialogue(bytes, &bom)
              ? Utf8ToCp1251(std::string_view(bytes).substr(bom ? kBom.size() : 0))
              : std::move(bytes);
   lines.clear();
-  lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\r')) + 1);
-  // A line ends at CR LF or at a lone CR; a lone LF belongs to the line; the last line may
-  // lack its end.
   const std::string_view all = text;
-  size_t start = 0;
-  for (size_t cr = all.find('\r'); cr != std::string_view::npos; cr = all.find('\r', start)) {
-    lines.push_back(all.substr(start, cr - start));
-    start = cr + 1;
-    if (start < all.size() && all[start] == '\n') ++start;
+  // A large file is split in two halves side by side, the second half starting after the
+  // first line end past the middle.
+  constexpr size_t kHalvesFrom = size_t{1} << 20;
+  size_t half = all.size();
+  if (all.size() >= kHalvesFrom) {
+    const size_t cr = all.find('\r', all.size() / 2);
+    if (cr != std::string_view::npos) half = cr + 1 < all.size() && all[cr + 1] == '\n' ? cr + 2 : cr + 1;
   }
-  if (start < all.size()) lines.push_back(all.substr(start));
+  std::vector<std::string_view> second;
+  std::thread splitter;
+  if (half < all.size()) {
+    try {
+      splitter = std::thread([&] { SplitRegion(all, half, all.size(), second); });
+    } catch (const std::system_error&) {
+    }
+  }
+  SplitRegion(all, 0, half, lines);
+  if (splitter.joinable()) {
+    splitter.join();
+    lines.insert(lines.end(), second.begin(), second.end());
+  } else if (half < all.size()) {
+    SplitRegion(all, half, all.size(), lines);
+  }
 }
 
 FsError ReadDialogue(const std::filesystem::path& path, DialogueText& out) {

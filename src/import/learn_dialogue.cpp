@@ -66,6 +66,10 @@ class SentenceLearner : private PairSink {
       std::this_thread::yield();
     }
   }
+  // Pair `k` if the second thread has it already, without waiting.
+  const PreparedPair* Peek(size_t k) const {
+    return ready_.load(std::memory_order_acquire) > k ? &ring_[k % kRing] : nullptr;
+  }
   void Used(size_t k) { used_.store(k + 1, std::memory_order_release); }
 
  private:
@@ -116,6 +120,9 @@ class SentenceLearner : private PairSink {
 
 class Learner : public PairSink {
  public:
+  static constexpr size_t kSlotsAhead = 8;
+  static constexpr size_t kLinesAhead = 3;
+
   Learner(WorkingBase& base, ConversationState& state, ImportObserver* observer,
           SentenceLearner* ahead)
       : base_(base),
@@ -129,6 +136,14 @@ class Learner : public PairSink {
     lastAnswer_ = answer;
     const PreparedPair* prepared = ahead_ ? ahead_->Wait(pairs_) : nullptr;
     if (prepared) {
+      // The keyword lookups of the pairs a little ahead are started now, so that their memory
+      // is at hand when they come.
+      if (const PreparedPair* next = ahead_->Peek(pairs_ + kSlotsAhead); next && next->count) {
+        base_.PrefetchKeywordSlot(next->hash[0]);
+      }
+      if (const PreparedPair* next = ahead_->Peek(pairs_ + kLinesAhead); next && next->count) {
+        base_.PrefetchKeywordLine(next->hash[0]);
+      }
       bool linked = false;
       for (int i = 0; i < prepared->count; ++i) {
         KeywordStep(base_, StepWord{prepared->word[i], prepared->hash[i]}, prepared->id[i],
