@@ -19,7 +19,8 @@ namespace pvx {
 namespace {
 
 // One pair as the second thread leaves it for the first: the words the passes file the
-// answer under, with their hashes, and the ids of the sentences the passes found or added.
+// answer under, with their hashes, and (when the second thread takes the sentence steps) the
+// ids of the sentences the passes found or added.
 struct PreparedPair {
   std::string_view word[2];
   uint32_t hash[2];
@@ -27,9 +28,11 @@ struct PreparedPair {
   int count;
 };
 
-// Runs ahead of the learning on a second thread: finds the words of every question and takes
-// the sentence steps of every pass, which touch only the sentences. The first thread is left
-// the keyword steps, which touch only the keyword lines, and waits only when it catches up.
+// Runs ahead of the learning on a second thread: finds the words of every question and, with
+// the repeat check, takes the sentence steps of every pass, which touch only the sentences.
+// The first thread is left the keyword steps, which touch only the keyword lines, and waits
+// only when it catches up. Without the repeat check a sentence step only appends the answer,
+// and the first thread takes it too, which shares the work out more evenly.
 class SentenceLearner : private PairSink {
  public:
   SentenceLearner(std::span<const std::string_view> lines, WorkingBase& base, int passes,
@@ -38,6 +41,7 @@ class SentenceLearner : private PairSink {
         base_(base),
         passes_(passes),
         compare_(compare),
+        sentenceSteps_(compare),
         hashed_(base.Indexed()),
         // An answer's hash serves only the sentence index, which an import without the repeat
         // check never makes.
@@ -56,27 +60,40 @@ class SentenceLearner : private PairSink {
   }
 
   // Pair `k` (from 0), once the second thread has it; null when it ended without it. The pair
-  // stays where it is until Used(k) says the first thread is done with it.
-  const PreparedPair* Wait(size_t k) const {
-    for (;;) {
-      if (ready_.load(std::memory_order_acquire) > k) return &ring_[k % kRing];
+  // stays where it is until Used says the first thread is done with it. Each thread reads the
+  // other's counter only when its own copy of it runs out, as a counter written on one core
+  // and read on the other costs a trip between their caches.
+  const PreparedPair* Wait(size_t k) {
+    while (k >= seenReady_) {
+      seenReady_ = ready_.load(std::memory_order_acquire);
+      if (k < seenReady_) break;
       if (done_.load(std::memory_order_acquire)) {
-        return ready_.load(std::memory_order_acquire) > k ? &ring_[k % kRing] : nullptr;
+        seenReady_ = ready_.load(std::memory_order_acquire);
+        if (k >= seenReady_) return nullptr;
+        break;
       }
       std::this_thread::yield();
     }
+    __builtin_prefetch(&ring_[(k + kFetchAhead) % kRing]);
+    return &ring_[k % kRing];
   }
   // Pair `k` if the second thread has it already, without waiting.
   const PreparedPair* Peek(size_t k) const {
-    return ready_.load(std::memory_order_acquire) > k ? &ring_[k % kRing] : nullptr;
+    return k < seenReady_ ? &ring_[k % kRing] : nullptr;
   }
-  void Used(size_t k) { used_.store(k + 1, std::memory_order_release); }
+  bool TakesSentenceSteps() const { return sentenceSteps_; }
+  // The first thread is done with the pairs before `k + 1`; told the second one in batches.
+  void Used(size_t k) {
+    if ((k + 1) % kUsedBatch == 0) used_.store(k + 1, std::memory_order_release);
+  }
 
  private:
   void Pair(std::string_view question, std::string_view answer) override {
     // The pairs wait in a ring small enough to stay in the processor's cache; when it is full
     // this thread waits for the first one.
-    while (count_ - used_.load(std::memory_order_acquire) >= kRing) {
+    while (count_ - seenUsed_ >= kRing) {
+      seenUsed_ = used_.load(std::memory_order_acquire);
+      if (count_ - seenUsed_ < kRing) break;
       if (stop_->stop_requested()) throw std::bad_alloc();
       std::this_thread::yield();
     }
@@ -94,7 +111,9 @@ class SentenceLearner : private PairSink {
         p.word[i] = glued_.emplace_back(p.word[i]);
       }
       p.hash[i] = hashed_ ? CaseBlindTable::Hash(p.word[i]) : 0;
-      p.id[i] = SentenceStep(base_, compare_, answer, replyHash, previous, oneLine);
+      if (sentenceSteps_) {
+        p.id[i] = SentenceStep(base_, compare_, answer, replyHash, previous, oneLine);
+      }
     }
     ready_.store(++count_, std::memory_order_release);
   }
@@ -104,18 +123,25 @@ class SentenceLearner : private PairSink {
   WorkingBase& base_;
   const int passes_;
   const bool compare_;
+  const bool sentenceSteps_;
   const bool hashed_;
   const bool hashReplies_;
   const std::stop_token* stop_ = nullptr;
   static constexpr size_t kRing = 4096;
+  static constexpr size_t kUsedBatch = 64;
+  static constexpr size_t kFetchAhead = 4;
 
   StepWordRoom room_;
   std::deque<std::string> glued_;  // a deque never moves what it holds
   std::unique_ptr<PreparedPair[]> ring_ = std::make_unique<PreparedPair[]>(kRing);
-  size_t count_ = 0;
-  std::atomic<size_t> ready_{0};
-  std::atomic<size_t> used_{0};
-  std::atomic<bool> done_{false};
+  // The second thread's own, then the first thread's own, then the shared counters, each on
+  // a cache line of its own.
+  alignas(64) size_t count_ = 0;
+  size_t seenUsed_ = 0;
+  alignas(64) size_t seenReady_ = 0;
+  alignas(64) std::atomic<size_t> ready_{0};
+  alignas(64) std::atomic<size_t> used_{0};
+  alignas(64) std::atomic<bool> done_{false};
 };
 
 class Learner : public PairSink {
@@ -145,9 +171,13 @@ class Learner : public PairSink {
         base_.PrefetchKeywordLine(next->hash[0]);
       }
       bool linked = false;
+      const bool oneLine = answer.find('\r') == std::string_view::npos;
+      size_t previous = 0;
       for (int i = 0; i < prepared->count; ++i) {
-        KeywordStep(base_, StepWord{prepared->word[i], prepared->hash[i]}, prepared->id[i],
-                    linked);
+        const size_t id = ahead_->TakesSentenceSteps()
+                              ? prepared->id[i]
+                              : SentenceStep(base_, compare_, answer, 0, previous, oneLine);
+        KeywordStep(base_, StepWord{prepared->word[i], prepared->hash[i]}, id, linked);
       }
       changed_ = changed_ || prepared->count > 0;
       ahead_->Used(pairs_);
