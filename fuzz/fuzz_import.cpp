@@ -81,8 +81,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WorkingBase indexed = Seed();
   indexed.BuildIndexes();
   ConversationState plainState = state, indexedState = state;
-  const ImportCounts counts = LearnDialogue(plain, plainState, lines, nullptr);
-  LearnDialogue(indexed, indexedState, lines, nullptr);
+  // The plain base learns every pair on one thread; the indexed one as an import does.
+  const ImportCounts counts =
+      LearnDialogue(plain, plainState, lines, nullptr, static_cast<size_t>(-1));
+  const ImportCounts indexedCounts = LearnDialogue(indexed, indexedState, lines, nullptr);
+  indexed.UnpackSentences();
+  Check(indexedCounts.sentencesAdded == counts.sentencesAdded, "sentences added differ");
+  Check(indexedState.Question == plainState.Question && indexedState.Words == plainState.Words,
+        "indexed import: state differs");
   Check(counts.pairsLearned == rules.pairs, "pairs learned and pairs found differ");
   const std::string expectSent = JoinLines(plain.sentences);
   const std::string expectWord = JoinLines(plain.keywords);

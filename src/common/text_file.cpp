@@ -126,6 +126,10 @@ void SyncFolder(const std::filesystem::path& folder) {
 }  // namespace
 
 FsError ReplaceFile(const std::filesystem::path& target, std::string_view content) {
+  return ReplaceFile(target, std::span<const std::string_view>(&content, 1));
+}
+
+FsError ReplaceFile(const std::filesystem::path& target, std::span<const std::string_view> parts) {
   const std::filesystem::path folder = target.parent_path();
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return FsError::Other;
@@ -142,7 +146,10 @@ FsError ReplaceFile(const std::filesystem::path& target, std::string_view conten
   }
   if (fd < 0) return FsError::Other;
 
-  FsError e = WriteAll(fd, content);
+  FsError e = FsError::None;
+  for (const std::string_view part : parts) {
+    if (e == FsError::None) e = WriteAll(fd, part);
+  }
   if (e == FsError::None && ::fsync(fd) != 0) e = FsError::Other;
   if (::close(fd) != 0 && e == FsError::None) e = FsError::Other;
   if (e == FsError::None && ::rename(temp.c_str(), target.c_str()) != 0) e = FsError::Other;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,8 @@ FsError ReadLines(const std::filesystem::path& path, Lines& out);
 
 // Replaces (or creates) `target` with `content`, crash-safely.
 FsError ReplaceFile(const std::filesystem::path& target, std::string_view content);
+// The same, for content given in parts that are written one after the other.
+FsError ReplaceFile(const std::filesystem::path& target, std::span<const std::string_view> parts);
 FsError WriteLines(const std::filesystem::path& target, const Lines& lines);
 
 // Copies `from` byte for byte over `to`, crash-safely. A missing source is FileNotFound and

@@ -97,6 +97,9 @@ FsError WorkingBase::Read(const std::filesystem::path& sentList,
   lineIds_.clear();
   rawLast_ = false;
   changed = false;
+  packing_ = false;
+  std::string().swap(packed_);
+  std::vector<size_t>().swap(packedStarts_);
   bool keptSentences = false;
   bool keptKeywords = false;
   FsError e = LoadList(sentList, sentences, buffer_, sentImage_, sentImageHolds_, reuse,
@@ -136,9 +139,12 @@ FsError WorkingBase::Save(const std::filesystem::path& sentList,
   } else {
     PackLines(keywords, wordImage_);
   }
-  sentImageHolds_ = !rawLast_;
+  // The packed sentences follow the image as they stand; the image alone no longer holds the
+  // list then.
+  sentImageHolds_ = !rawLast_ && packedStarts_.empty();
   wordImageHolds_ = !keywordHoldsCr_;
-  const FsError e = ReplaceFile(sentList, sentImage_);
+  const std::string_view parts[] = {sentImage_, packed_};
+  const FsError e = ReplaceFile(sentList, parts);
   if (e != FsError::None) return e;
   return ReplaceFile(wordList, wordImage_);
 }
@@ -161,19 +167,35 @@ void WorkingBase::BuildIndexes() {
 void WorkingBase::BuildSentenceIndex() const {
   sentencesIndexed_ = true;
   sentenceIndex_.Clear();
-  sentenceIndex_.Reserve(sentences.size());
-  const size_t plain = sentences.size() - (rawLast_ ? 1 : 0);  // the raw one: once it is split
+  sentenceIndex_.Reserve(SentenceCount());
+  const size_t plain = SentenceCount() - (rawLast_ ? 1 : 0);  // the raw one: once it is split
   for (size_t i = 0; i < plain; ++i) IndexSentence(i);
 }
 
 void WorkingBase::IndexSentence(size_t index) const {
-  IndexSentence(index, CaseBlindTable::Hash(sentences[index]));
+  IndexSentence(index, CaseBlindTable::Hash(Sentence(index)));
 }
 
 void WorkingBase::IndexSentence(size_t index, uint32_t hash) const {
-  sentenceIndex_.Put(sentences[index], hash, [this](uint32_t i) -> std::string_view {
-    return sentences[i];
-  }) = static_cast<uint32_t>(index);
+  sentenceIndex_.Put(Sentence(index), hash, [this](uint32_t i) { return Sentence(i); }) =
+      static_cast<uint32_t>(index);
+}
+
+void WorkingBase::PackNewSentences(size_t bytes) {
+  StartSentenceStep();
+  packing_ = true;
+  packed_.reserve(bytes);
+}
+
+void WorkingBase::UnpackSentences() {
+  packing_ = false;
+  sentences.reserve(SentenceCount());
+  for (size_t k = 0; k < packedStarts_.size(); ++k) {
+    const size_t end = k + 1 < packedStarts_.size() ? packedStarts_[k + 1] : packed_.size();
+    sentences.emplace_back(packed_, packedStarts_[k], end - packedStarts_[k] - 2);
+  }
+  std::string().swap(packed_);
+  std::vector<size_t>().swap(packedStarts_);
 }
 
 std::string_view WorkingBase::KeywordOf(size_t index) const {
@@ -214,12 +236,12 @@ size_t WorkingBase::LastEqualSentence(std::string_view text) const {
 size_t WorkingBase::LastEqualSentence(std::string_view text, uint32_t hash) const {
   if (indexed_) {
     if (!sentencesIndexed_) BuildSentenceIndex();
-    const uint32_t found = sentenceIndex_.Find(
-        text, hash, [this](uint32_t i) -> std::string_view { return sentences[i]; });
+    const uint32_t found =
+        sentenceIndex_.Find(text, hash, [this](uint32_t i) { return Sentence(i); });
     return found == CaseBlindTable::kNone ? 0 : size_t{found} + 1;
   }
-  for (size_t i = sentences.size(); i > 0; --i) {
-    const std::string& line = sentences[i - 1];
+  for (size_t i = SentenceCount(); i > 0; --i) {
+    const std::string_view line = Sentence(i - 1);
     if (line.size() == text.size() && EqualNoCase1251(line, text)) return i;
   }
   return 0;
@@ -231,6 +253,15 @@ size_t WorkingBase::AppendSentence(const std::string& text) {
 
 size_t WorkingBase::AppendSentence(std::string_view text, uint32_t hash) {
   StartSentenceStep();
+  if (packing_) {
+    if (text.find('\r') == std::string_view::npos) {
+      packedStarts_.push_back(packed_.size());
+      packed_.append(text).append("\r\n");
+      if (sentencesIndexed_) IndexSentence(SentenceCount() - 1, hash);
+      return SentenceCount();
+    }
+    UnpackSentences();  // a CR splits the sentence into lines at the next step
+  }
   sentences.emplace_back(text);
   rawLast_ = text.find('\r') != std::string_view::npos;
   if (sentencesIndexed_ && !rawLast_) IndexSentence(sentences.size() - 1, hash);

@@ -21,7 +21,8 @@ namespace pvx {
 class WorkingBase {
  public:
   // The lines as the files hold them. Read them freely; change them only through the members
-  // below while indexes are built.
+  // below while indexes are built. While sentences are being packed (see PackNewSentences),
+  // those appended since are not in `sentences` but packed: SentenceCount and Sentence see all.
   Lines sentences;
   Lines keywords;
   // Set by learning whenever a step would have rewritten the files.
@@ -43,6 +44,23 @@ class WorkingBase {
   // Replaces both files crash-safely, the sentence list first, so that a failure in between
   // never leaves a keyword linked to a sentence that is not there.
   FsError Save(const std::filesystem::path& sentList, const std::filesystem::path& wordList) const;
+
+  // From now on, sentences appended are packed as the file holds them, one text with CR LF
+  // after each, rather than kept as lines of their own: an import that adds many sentences
+  // spares an allocation each and writes them as they stand. `bytes` is room to reserve.
+  // A sentence holding a CR ends the packing (see UnpackSentences) before it is appended.
+  void PackNewSentences(size_t bytes);
+  // Makes the packed sentences lines of `sentences` again and ends the packing.
+  void UnpackSentences();
+  size_t SentenceCount() const { return sentences.size() + packedStarts_.size(); }
+  // Sentence `index` (from 0), packed or not.
+  std::string_view Sentence(size_t index) const {
+    if (index < sentences.size()) return sentences[index];
+    const size_t k = index - sentences.size();
+    const size_t start = packedStarts_[k];
+    const size_t end = k + 1 < packedStarts_.size() ? packedStarts_[k + 1] : packed_.size();
+    return std::string_view(packed_).substr(start, end - start - 2);
+  }
 
   // Builds the lookup indexes over the current lines; the members below keep them in step.
   void BuildIndexes();
@@ -127,6 +145,9 @@ class WorkingBase {
   void BuildSentenceIndex() const;
   std::string_view KeywordOf(size_t index) const;
 
+  bool packing_ = false;
+  std::string packed_;                // the packed sentences, each followed by CR LF
+  std::vector<size_t> packedStarts_;  // where each of them starts in packed_
   bool indexed_ = false;
   mutable bool sentencesIndexed_ = false;  // made by the first lookup
   bool rawLast_ = false;  // the last sentence holds a CR and stands as it was written

@@ -236,10 +236,16 @@ class Learner : public PairSink {
 ImportCounts LearnDialogue(WorkingBase& base, ConversationState& state,
                            std::span<const std::string_view> lines, ImportObserver* observer,
                            size_t secondThreadFrom) {
-  const size_t sentencesBefore = base.sentences.size();
+  const size_t sentencesBefore = base.SentenceCount();
   const size_t keywordsBefore = base.keywords.size();
-  // A pair adds a sentence at most once a pass; the room for one each is taken at once.
-  base.sentences.reserve(sentencesBefore + lines.size() / 2);
+  if (lines.size() >= secondThreadFrom) {
+    // A pair adds its answer at most once a pass. The room is reserved, not yet used.
+    size_t bytes = 0;
+    for (const std::string_view line : lines) bytes += line.size() + 2;
+    base.PackNewSentences(bytes * static_cast<size_t>(LearningPasses(state)));
+  } else {
+    base.sentences.reserve(sentencesBefore + lines.size() / 2);
+  }
 
   std::optional<SentenceLearner> ahead;
   std::jthread thread;  // declared after `ahead`, so it is joined before `ahead` goes
@@ -260,7 +266,7 @@ ImportCounts LearnDialogue(WorkingBase& base, ConversationState& state,
   if (thread.joinable()) thread.join();  // the sentences are the second thread's until it ends
   learner.Finish();
   counts.pairsLearned = learner.pairs();
-  counts.sentencesAdded = base.sentences.size() - sentencesBefore;
+  counts.sentencesAdded = base.SentenceCount() - sentencesBefore;
   counts.keywordLinesAdded = base.keywords.size() - keywordsBefore;
   counts.lastAnswer = learner.lastAnswer();
   return counts;

@@ -36,7 +36,9 @@ inline constexpr size_t kSecondThreadFrom = 256;
 // Learns every pair of `lines` with state.Question set to the question and the answer as the
 // reply. The caller sets TwoKeys, RepeatCheck and ImportRunning beforehand. An index-built
 // base makes the run linear in the size of the file and the base. The observer is called on
-// the calling thread; the result does not depend on `secondThreadFrom`.
+// the calling thread; the result does not depend on `secondThreadFrom`. From that many lines
+// on, the sentences learned are left packed (WorkingBase::PackNewSentences): Save writes them
+// as they are, and UnpackSentences makes them lines.
 ImportCounts LearnDialogue(WorkingBase& base, ConversationState& state,
                            std::span<const std::string_view> lines, ImportObserver* observer,
                            size_t secondThreadFrom = kSecondThreadFrom);

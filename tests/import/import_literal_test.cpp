@@ -222,6 +222,8 @@ TEST_P(ImportLiteral, SecondThreadLearnsWhatOneThreadLearns) {
         run.counts = LearnDialogue(run.base, run.state, dialogue.lines, nullptr,
                                    r == 0 ? static_cast<size_t>(-1) : 0);
       }
+      EXPECT_EQ(runs[1].base.SentenceCount(), runs[0].base.sentences.size());
+      runs[1].base.UnpackSentences();
       EXPECT_EQ(runs[1].base.sentences, runs[0].base.sentences);
       EXPECT_EQ(runs[1].base.keywords, runs[0].base.keywords);
       EXPECT_EQ(runs[1].base.changed, runs[0].base.changed);
