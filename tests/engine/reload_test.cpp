@@ -82,6 +82,50 @@ TEST_F(ReloadTest, SavedLinesHoldingACarriageReturnAreReadBackAsTheFileSplitsThe
   EXPECT_EQ(base.keywords.size(), 3u);
 }
 
+// Sentences appended while packing are found and numbered like lines, are written after the
+// lines, and read back as lines; one holding a CR ends the packing and is split as usual.
+TEST_F(ReloadTest, PackedSentencesAreFoundWrittenAndReadBackAsLines) {
+  for (bool indexed : {false, true}) {
+    SCOPED_TRACE(indexed ? "indexed" : "plain");
+    folder.Write("SentList.dat", "one\r\ntwo\r\n");
+    folder.Write("WordList.dat", "abcd>1-\r\n");
+    WorkingBase base;
+    ASSERT_EQ(base.Reload(Sent(), Word()), FsError::None);
+    if (indexed) base.BuildIndexes();
+    base.PackNewSentences(1);  // less room than needed: the packing grows
+    EXPECT_EQ(base.AppendSentence("Three"), 3u);
+    EXPECT_EQ(base.AppendSentence("two"), 4u);
+    EXPECT_EQ(base.sentences.size(), 2u);
+    EXPECT_EQ(base.SentenceCount(), 4u);
+    EXPECT_EQ(base.Sentence(2), "Three");
+    EXPECT_EQ(base.LastEqualSentence("THREE"), 3u);
+    EXPECT_EQ(base.LastEqualSentence("TWO"), 4u);
+    EXPECT_EQ(base.LastEqualSentence("five"), 0u);
+
+    ASSERT_EQ(base.Save(Sent(), Word()), FsError::None);
+    EXPECT_EQ(folder.Read("SentList.dat"), "one\r\ntwo\r\nThree\r\ntwo\r\n");
+    ExpectReloadMatchesFreshLoad(base, {"abcd"});
+
+    base.PackNewSentences(64);
+    EXPECT_EQ(base.AppendSentence("six"), 5u);
+    EXPECT_EQ(base.AppendSentence("x\ry"), 6u);  // ends the packing
+    base.StartSentenceStep();
+    EXPECT_EQ(base.AppendSentence("seven"), 8u);
+    EXPECT_EQ(base.LastEqualSentence("SIX"), 5u);
+    EXPECT_EQ(base.LastEqualSentence("y"), 7u);
+    ASSERT_EQ(base.Save(Sent(), Word()), FsError::None);
+    EXPECT_EQ(folder.Read("SentList.dat"),
+              "one\r\ntwo\r\nThree\r\ntwo\r\nsix\r\nx\r\ny\r\nseven\r\n");
+    ExpectReloadMatchesFreshLoad(base, {"abcd"});
+
+    base.PackNewSentences(64);
+    base.AppendSentence("eight");
+    base.UnpackSentences();
+    EXPECT_EQ(base.sentences.back(), "eight");
+    EXPECT_EQ(base.SentenceCount(), base.sentences.size());
+  }
+}
+
 TEST_F(ReloadTest, AnUnreadableFileEmptiesTheListsAndIsNotTakenForTheLastOne) {
   folder.Write("SentList.dat", "one\r\n");
   folder.Write("WordList.dat", "abcd>1-\r\n");
