@@ -311,13 +311,38 @@ void WorkingBase::PrefetchKeywordSlot(uint32_t hash) const {
   if (indexed_) keywordIndex_.PrefetchSlot(hash);
 }
 
+void WorkingBase::PrefetchKeywordRing(uint32_t hash) const {
+  if (!indexed_) return;
+  const uint32_t last = keywordIndex_.FirstWithHash(hash);
+  if (last == CaseBlindTable::kNone) return;
+  __builtin_prefetch(&nextSame_[last]);
+}
+
 void WorkingBase::PrefetchKeywordLine(uint32_t hash) const {
   if (!indexed_) return;
   const uint32_t last = keywordIndex_.FirstWithHash(hash);
   if (last == CaseBlindTable::kNone) return;
   const uint32_t first = nextSame_[last];
-  __builtin_prefetch(keywords[first].data());
+  __builtin_prefetch(&keywords[first]);
   __builtin_prefetch(&lineIds_[first]);
+  __builtin_prefetch(&keywordLength_[first]);
+}
+
+void WorkingBase::PrefetchKeywordText(uint32_t hash) const {
+  if (!indexed_) return;
+  const uint32_t last = keywordIndex_.FirstWithHash(hash);
+  if (last == CaseBlindTable::kNone) return;
+  __builtin_prefetch(keywords[nextSame_[last]].data());
+}
+
+void WorkingBase::PrefetchSentenceSlot(uint32_t hash) const {
+  if (sentencesIndexed_) sentenceIndex_.PrefetchSlot(hash);
+}
+
+void WorkingBase::PrefetchSentence(uint32_t hash) const {
+  if (!sentencesIndexed_) return;
+  const uint32_t found = sentenceIndex_.FirstWithHash(hash);
+  if (found != CaseBlindTable::kNone) __builtin_prefetch(Sentence(found).data());
 }
 
 LineIds* WorkingBase::IdsOfLine(size_t line) {

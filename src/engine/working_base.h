@@ -99,11 +99,17 @@ class WorkingBase {
   // are built; otherwise null, and the line is read as it stands.
   LineIds* IdsOfLine(size_t line);
 
-  // Fetching ahead: a lookup of a keyword with this hash comes soon. The first step fetches its
-  // index slot; the second, a little later, the keyword line the slot points to. Both touch
-  // only the keyword side.
+  // Fetching ahead: a lookup of a keyword with this hash comes soon. Each step fetches what the
+  // next one reads, a little later: the index slot, the place of the keyword's first line,
+  // that line's entries, and its text. All touch only the keyword side.
   void PrefetchKeywordSlot(uint32_t hash) const;
+  void PrefetchKeywordRing(uint32_t hash) const;
   void PrefetchKeywordLine(uint32_t hash) const;
+  void PrefetchKeywordText(uint32_t hash) const;
+  // The same for a lookup of a sentence: its index slot, then its text. Both touch only the
+  // sentence side, and nothing before the sentence index is made.
+  void PrefetchSentenceSlot(uint32_t hash) const;
+  void PrefetchSentence(uint32_t hash) const;
 
   // Appends a keyword line.
   void AppendKeywordLine(std::string line);

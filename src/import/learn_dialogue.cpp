@@ -26,6 +26,9 @@ struct PreparedPair {
   uint32_t hash[2];
   size_t id[2];
   int count;
+  // For the sentence steps, which come a few pairs after the rest.
+  uint32_t replyHash;
+  std::string_view answer;
 };
 
 // Runs ahead of the learning on a second thread: finds the words of every question and, with
@@ -54,6 +57,7 @@ class SentenceLearner : private PairSink {
     stop_ = &stop;
     try {
       PairDialogue(lines_, *this);
+      while (count_ < prepared_) Publish();
     } catch (...) {
     }
     done_.store(true, std::memory_order_release);
@@ -91,18 +95,19 @@ class SentenceLearner : private PairSink {
   void Pair(std::string_view question, std::string_view answer) override {
     // The pairs wait in a ring small enough to stay in the processor's cache; when it is full
     // this thread waits for the first one.
-    while (count_ - seenUsed_ >= kRing) {
+    // The pairs wait in a ring small enough to stay in the processor's cache; when it is full
+    // this thread waits for the first one.
+    while (prepared_ - seenUsed_ >= kRing) {
       seenUsed_ = used_.load(std::memory_order_acquire);
-      if (count_ - seenUsed_ < kRing) break;
+      if (prepared_ - seenUsed_ < kRing) break;
       if (stop_->stop_requested()) throw std::bad_alloc();
       std::this_thread::yield();
     }
     if (stop_->stop_requested()) throw std::bad_alloc();
-    PreparedPair& p = ring_[count_ % kRing];
+    PreparedPair& p = ring_[prepared_ % kRing];
     p.count = StepWords(question, passes_, room_, p.word);
-    const uint32_t replyHash = hashReplies_ ? CaseBlindTable::Hash(answer) : 0;
-    const bool oneLine = answer.find('\r') == std::string_view::npos;
-    size_t previous = 0;
+    p.answer = answer;
+    p.replyHash = hashReplies_ ? CaseBlindTable::Hash(answer) : 0;
     for (int i = 0; i < p.count; ++i) {
       // A word glued together from parts of the question lies in the reused room; it is kept
       // where it stays put until the first thread has used it.
@@ -111,8 +116,25 @@ class SentenceLearner : private PairSink {
         p.word[i] = glued_.emplace_back(p.word[i]);
       }
       p.hash[i] = hashed_ ? CaseBlindTable::Hash(p.word[i]) : 0;
-      if (sentenceSteps_) {
-        p.id[i] = SentenceStep(base_, compare_, answer, replyHash, previous, oneLine);
+    }
+    ++prepared_;
+    // The sentence lookups are started here and made a few pairs later, when the memory they
+    // need has come.
+    if (sentenceSteps_) {
+      base_.PrefetchSentenceSlot(p.replyHash);
+      if (prepared_ > kTextAhead) base_.PrefetchSentence(ring_[(prepared_ - kTextAhead) % kRing].replyHash);
+    }
+    if (prepared_ - count_ > kStepsBehind) Publish();
+  }
+
+  // Takes the sentence steps of the oldest prepared pair and hands it to the first thread.
+  void Publish() {
+    PreparedPair& p = ring_[count_ % kRing];
+    if (sentenceSteps_) {
+      const bool oneLine = p.answer.find('\r') == std::string_view::npos;
+      size_t previous = 0;
+      for (int i = 0; i < p.count; ++i) {
+        p.id[i] = SentenceStep(base_, compare_, p.answer, p.replyHash, previous, oneLine);
       }
     }
     ready_.store(++count_, std::memory_order_release);
@@ -130,13 +152,16 @@ class SentenceLearner : private PairSink {
   static constexpr size_t kRing = 4096;
   static constexpr size_t kUsedBatch = 64;
   static constexpr size_t kFetchAhead = 4;
+  static constexpr size_t kStepsBehind = 8;  // sentence steps: this many pairs after the rest
+  static constexpr size_t kTextAhead = 4;
 
   StepWordRoom room_;
   std::deque<std::string> glued_;  // a deque never moves what it holds
   std::unique_ptr<PreparedPair[]> ring_ = std::make_unique<PreparedPair[]>(kRing);
   // The second thread's own, then the first thread's own, then the shared counters, each on
   // a cache line of its own.
-  alignas(64) size_t count_ = 0;
+  alignas(64) size_t count_ = 0;  // pairs handed to the first thread
+  size_t prepared_ = 0;             // pairs prepared, the last few still without sentence steps
   size_t seenUsed_ = 0;
   alignas(64) size_t seenReady_ = 0;
   alignas(64) std::atomic<size_t> ready_{0};
@@ -146,8 +171,10 @@ class SentenceLearner : private PairSink {
 
 class Learner : public PairSink {
  public:
-  static constexpr size_t kSlotsAhead = 8;
-  static constexpr size_t kLinesAhead = 3;
+  static constexpr size_t kSlotsAhead = 16;
+  static constexpr size_t kRingAhead = 12;
+  static constexpr size_t kLinesAhead = 8;
+  static constexpr size_t kTextsAhead = 4;
 
   Learner(WorkingBase& base, ConversationState& state, ImportObserver* observer,
           SentenceLearner* ahead)
@@ -164,12 +191,10 @@ class Learner : public PairSink {
     if (prepared) {
       // The keyword lookups of the pairs a little ahead are started now, so that their memory
       // is at hand when they come.
-      if (const PreparedPair* next = ahead_->Peek(pairs_ + kSlotsAhead); next && next->count) {
-        base_.PrefetchKeywordSlot(next->hash[0]);
-      }
-      if (const PreparedPair* next = ahead_->Peek(pairs_ + kLinesAhead); next && next->count) {
-        base_.PrefetchKeywordLine(next->hash[0]);
-      }
+      Prefetch(kSlotsAhead, &WorkingBase::PrefetchKeywordSlot);
+      Prefetch(kRingAhead, &WorkingBase::PrefetchKeywordRing);
+      Prefetch(kLinesAhead, &WorkingBase::PrefetchKeywordLine);
+      Prefetch(kTextsAhead, &WorkingBase::PrefetchKeywordText);
       bool linked = false;
       const bool oneLine = answer.find('\r') == std::string_view::npos;
       size_t previous = 0;
@@ -202,6 +227,13 @@ class Learner : public PairSink {
   }
   void CycleDone(size_t linesRead) override {
     if (observer_) observer_->CycleDone(linesRead, pairs_, lastAnswer_);
+  }
+
+  // One step of fetching ahead for the words of the pair `distance` pairs on, if it is ready.
+  void Prefetch(size_t distance, void (WorkingBase::*step)(uint32_t) const) const {
+    const PreparedPair* next = ahead_->Peek(pairs_ + distance);
+    if (!next) return;
+    for (int i = 0; i < next->count; ++i) (base_.*step)(next->hash[i]);
   }
 
   // With the steps shared out, the state is left as learning the last pair leaves it.
