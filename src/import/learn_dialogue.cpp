@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <new>
 #include <optional>
@@ -18,29 +19,32 @@ namespace pvx {
 
 namespace {
 
-// One pair as the second thread leaves it for the first: the words the passes file the
-// answer under, with their hashes, and (when the second thread takes the sentence steps) the
-// ids of the sentences the passes found or added.
+// One pair as the second thread leaves it for the first: the question and the answer, the
+// lines read once its cycle is done, the words the passes file the answer under with their
+// hashes, and (when the second thread takes the sentence steps) the ids of the sentences the
+// passes found or added.
 struct PreparedPair {
+  std::string_view question;
+  std::string_view answer;
+  size_t linesRead;
   std::string_view word[2];
   uint32_t hash[2];
   size_t id[2];
   int count;
-  // For the sentence steps, which come a few pairs after the rest.
   uint32_t replyHash;
-  std::string_view answer;
 };
 
-// Runs ahead of the learning on a second thread: finds the words of every question and, with
-// the repeat check, takes the sentence steps of every pass, which touch only the sentences.
-// The first thread is left the keyword steps, which touch only the keyword lines, and waits
-// only when it catches up. Without the repeat check a sentence step only appends the answer,
-// and the first thread takes it too, which shares the work out more evenly.
+// Runs ahead of the learning on a second thread: pairs the lines, finds the words of every
+// question and, with the repeat check, takes the sentence steps of every pass, which touch only
+// the sentences. The first thread is left the keyword steps, which touch only the keyword
+// lines, and waits only when it catches up. Without the repeat check a sentence step only
+// appends the answer, and the first thread takes it too, which shares the work out more evenly.
 class SentenceLearner : private PairSink {
  public:
   SentenceLearner(std::span<const std::string_view> lines, WorkingBase& base, int passes,
-                  bool compare)
-      : lines_(lines),
+                  bool compare, size_t givesUpAfter)
+      : givesUpAfter_(givesUpAfter),
+        lines_(lines),
         base_(base),
         passes_(passes),
         compare_(compare),
@@ -48,17 +52,19 @@ class SentenceLearner : private PairSink {
         hashed_(base.Indexed()),
         // An answer's hash serves only the sentence index, which an import without the repeat
         // check never makes.
-        hashReplies_(base.Indexed() && (compare || base.SentencesIndexed())) {
-  }
+        hashReplies_(base.Indexed() && (compare || base.SentencesIndexed())) {}
 
-  // The thread's work. On a failure, or when asked to stop, it ends early and the first thread
-  // learns the pairs left in full.
+  // The thread's work. When asked to stop, or on a failure before a pair's sentence steps, it
+  // ends early and the first thread learns the rest in full; a failure in a sentence step is
+  // kept for the first thread to raise.
   void Run(const std::stop_token& stop) {
     stop_ = &stop;
     try {
-      PairDialogue(lines_, *this);
+      linesRead_ = PairDialogue(lines_, *this);
       while (count_ < prepared_) Publish();
+      finished_ = true;
     } catch (...) {
+      if (inStep_) failure_ = std::current_exception();
     }
     done_.store(true, std::memory_order_release);
   }
@@ -91,10 +97,16 @@ class SentenceLearner : private PairSink {
     if ((k + 1) % kUsedBatch == 0) used_.store(k + 1, std::memory_order_release);
   }
 
+  // Once the thread has ended: whether it paired the whole file, and then the lines it read;
+  // a failure in a sentence step is raised here.
+  bool Finished() const { return finished_; }
+  size_t LinesRead() const { return linesRead_; }
+  void RaiseFailure() const {
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
  private:
   void Pair(std::string_view question, std::string_view answer) override {
-    // The pairs wait in a ring small enough to stay in the processor's cache; when it is full
-    // this thread waits for the first one.
     // The pairs wait in a ring small enough to stay in the processor's cache; when it is full
     // this thread waits for the first one.
     while (prepared_ - seenUsed_ >= kRing) {
@@ -103,10 +115,11 @@ class SentenceLearner : private PairSink {
       if (stop_->stop_requested()) throw std::bad_alloc();
       std::this_thread::yield();
     }
-    if (stop_->stop_requested()) throw std::bad_alloc();
+    if (stop_->stop_requested() || prepared_ == givesUpAfter_) throw std::bad_alloc();
     PreparedPair& p = ring_[prepared_ % kRing];
-    p.count = StepWords(question, passes_, room_, p.word);
+    p.question = question;
     p.answer = answer;
+    p.count = StepWords(question, passes_, room_, p.word);
     p.replyHash = hashReplies_ ? CaseBlindTable::Hash(answer) : 0;
     for (int i = 0; i < p.count; ++i) {
       // A word glued together from parts of the question lies in the reused room; it is kept
@@ -117,12 +130,21 @@ class SentenceLearner : private PairSink {
       }
       p.hash[i] = hashed_ ? CaseBlindTable::Hash(p.word[i]) : 0;
     }
+    pairInCycle_ = true;
+  }
+
+  void CycleDone(size_t linesRead) override {
+    if (!pairInCycle_) return;  // the first thread learns of the lines read with the next pair
+    pairInCycle_ = false;
+    ring_[prepared_ % kRing].linesRead = linesRead;
     ++prepared_;
     // The sentence lookups are started here and made a few pairs later, when the memory they
     // need has come.
     if (sentenceSteps_) {
-      base_.PrefetchSentenceSlot(p.replyHash);
-      if (prepared_ > kTextAhead) base_.PrefetchSentence(ring_[(prepared_ - kTextAhead) % kRing].replyHash);
+      base_.PrefetchSentenceSlot(ring_[(prepared_ - 1) % kRing].replyHash);
+      if (prepared_ > kTextAhead) {
+        base_.PrefetchSentence(ring_[(prepared_ - kTextAhead) % kRing].replyHash);
+      }
     }
     if (prepared_ - count_ > kStepsBehind) Publish();
   }
@@ -131,16 +153,24 @@ class SentenceLearner : private PairSink {
   void Publish() {
     PreparedPair& p = ring_[count_ % kRing];
     if (sentenceSteps_) {
+      inStep_ = true;
       const bool oneLine = p.answer.find('\r') == std::string_view::npos;
       size_t previous = 0;
       for (int i = 0; i < p.count; ++i) {
         p.id[i] = SentenceStep(base_, compare_, p.answer, p.replyHash, previous, oneLine);
       }
+      inStep_ = false;
     }
     ready_.store(++count_, std::memory_order_release);
   }
-  void CycleDone(size_t) override {}
 
+  static constexpr size_t kRing = 4096;
+  static constexpr size_t kUsedBatch = 64;
+  static constexpr size_t kFetchAhead = 4;
+  static constexpr size_t kStepsBehind = 8;  // sentence steps: this many pairs after the rest
+  static constexpr size_t kTextAhead = 4;
+
+  const size_t givesUpAfter_;
   const std::span<const std::string_view> lines_;
   WorkingBase& base_;
   const int passes_;
@@ -149,19 +179,18 @@ class SentenceLearner : private PairSink {
   const bool hashed_;
   const bool hashReplies_;
   const std::stop_token* stop_ = nullptr;
-  static constexpr size_t kRing = 4096;
-  static constexpr size_t kUsedBatch = 64;
-  static constexpr size_t kFetchAhead = 4;
-  static constexpr size_t kStepsBehind = 8;  // sentence steps: this many pairs after the rest
-  static constexpr size_t kTextAhead = 4;
-
   StepWordRoom room_;
   std::deque<std::string> glued_;  // a deque never moves what it holds
   std::unique_ptr<PreparedPair[]> ring_ = std::make_unique<PreparedPair[]>(kRing);
+  bool pairInCycle_ = false;
+  bool inStep_ = false;
+  bool finished_ = false;
+  size_t linesRead_ = 0;
+  std::exception_ptr failure_;
   // The second thread's own, then the first thread's own, then the shared counters, each on
   // a cache line of its own.
   alignas(64) size_t count_ = 0;  // pairs handed to the first thread
-  size_t prepared_ = 0;             // pairs prepared, the last few still without sentence steps
+  size_t prepared_ = 0;           // pairs prepared, the last few still without sentence steps
   size_t seenUsed_ = 0;
   alignas(64) size_t seenReady_ = 0;
   alignas(64) std::atomic<size_t> ready_{0};
@@ -169,26 +198,24 @@ class SentenceLearner : private PairSink {
   alignas(64) std::atomic<bool> done_{false};
 };
 
+// Learns the pairs on the calling thread: in full, or the keyword steps of pairs that the
+// second thread prepared.
 class Learner : public PairSink {
  public:
-  static constexpr size_t kSlotsAhead = 16;
-  static constexpr size_t kRingAhead = 12;
-  static constexpr size_t kLinesAhead = 8;
-  static constexpr size_t kTextsAhead = 4;
-
-  Learner(WorkingBase& base, ConversationState& state, ImportObserver* observer,
-          SentenceLearner* ahead)
+  Learner(WorkingBase& base, ConversationState& state, ImportObserver* observer)
       : base_(base),
         state_(state),
         observer_(observer),
-        ahead_(ahead),
         passes_(LearningPasses(state)),
         compare_(LearningCompares(state)) {}
 
-  void Pair(std::string_view question, std::string_view answer) override {
-    lastAnswer_ = answer;
-    const PreparedPair* prepared = ahead_ ? ahead_->Wait(pairs_) : nullptr;
-    if (prepared) {
+  // Every pair the second thread prepares, until it has no more. `resumeAt` is left at the
+  // lines read with the last of them, where a thread that gave up early leaves the rest.
+  void LearnPrepared(SentenceLearner& ahead, size_t& resumeAt) {
+    ahead_ = &ahead;
+    for (;;) {
+      const PreparedPair* p = ahead.Wait(pairs_);
+      if (!p) break;
       // The keyword lookups of the pairs a little ahead are started now, so that their memory
       // is at hand when they come.
       Prefetch(kSlotsAhead, &WorkingBase::PrefetchKeywordSlot);
@@ -196,18 +223,32 @@ class Learner : public PairSink {
       Prefetch(kLinesAhead, &WorkingBase::PrefetchKeywordLine);
       Prefetch(kTextsAhead, &WorkingBase::PrefetchKeywordText);
       bool linked = false;
-      const bool oneLine = answer.find('\r') == std::string_view::npos;
+      const bool oneLine = p->answer.find('\r') == std::string_view::npos;
       size_t previous = 0;
-      for (int i = 0; i < prepared->count; ++i) {
-        const size_t id = ahead_->TakesSentenceSteps()
-                              ? prepared->id[i]
-                              : SentenceStep(base_, compare_, answer, 0, previous, oneLine);
-        KeywordStep(base_, StepWord{prepared->word[i], prepared->hash[i]}, id, linked);
+      for (int i = 0; i < p->count; ++i) {
+        const size_t id = ahead.TakesSentenceSteps()
+                              ? p->id[i]
+                              : SentenceStep(base_, compare_, p->answer, 0, previous, oneLine);
+        KeywordStep(base_, StepWord{p->word[i], p->hash[i]}, id, linked);
       }
-      changed_ = changed_ || prepared->count > 0;
-      ahead_->Used(pairs_);
-      lastQuestion_ = question;
-    } else if (ahead_) {  // the second thread gave up: the whole step here, on a state of our own
+      changed_ = changed_ || p->count > 0;
+      lastQuestion_ = p->question;
+      lastAnswer_ = p->answer;
+      resumeAt = p->linesRead;
+      ahead.Used(pairs_);
+      ++pairs_;
+      CycleDone(p->linesRead);
+    }
+    ahead_ = nullptr;
+  }
+
+  // Lines read by the pairing are counted from `offset` on.
+  void SetOffset(size_t offset) { offset_ = offset; }
+
+  void Pair(std::string_view question, std::string_view answer) override {
+    lastAnswer_ = answer;
+    lastQuestion_ = question;
+    if (shared_) {  // after the second thread: the whole step here, on a state of our own
       std::string found[2];
       const int count = StepWords(scratch_, question, passes_, found);
       const bool hashed = base_.Indexed();
@@ -217,7 +258,6 @@ class Learner : public PairSink {
       }
       FileReply(base_, compare_, answer, hashed ? CaseBlindTable::Hash(answer) : 0,
                 std::span<const StepWord>(words, static_cast<size_t>(count)));
-      lastQuestion_ = question;
     } else {
       state_.Question.assign(question);
       reply_.assign(answer);
@@ -226,20 +266,16 @@ class Learner : public PairSink {
     ++pairs_;
   }
   void CycleDone(size_t linesRead) override {
-    if (observer_) observer_->CycleDone(linesRead, pairs_, lastAnswer_);
+    if (observer_) observer_->CycleDone(offset_ + linesRead, pairs_, lastAnswer_);
   }
 
-  // One step of fetching ahead for the words of the pair `distance` pairs on, if it is ready.
-  void Prefetch(size_t distance, void (WorkingBase::*step)(uint32_t) const) const {
-    const PreparedPair* next = ahead_->Peek(pairs_ + distance);
-    if (!next) return;
-    for (int i = 0; i < next->count; ++i) (base_.*step)(next->hash[i]);
-  }
+  // The steps were shared with the second thread: the state is to be left as learning the
+  // last pair leaves it.
+  void Shared() { shared_ = true; }
 
-  // With the steps shared out, the state is left as learning the last pair leaves it.
   void Finish() {
     if (changed_) base_.changed = true;
-    if (!ahead_ || pairs_ == 0) return;
+    if (!shared_ || pairs_ == 0) return;
     std::string found[2];
     StepWords(state_, lastQuestion_, passes_, found);
     state_.Question = state_.LastAnswer;
@@ -249,13 +285,27 @@ class Learner : public PairSink {
   std::string_view lastAnswer() const { return lastAnswer_; }
 
  private:
+  static constexpr size_t kSlotsAhead = 16;
+  static constexpr size_t kRingAhead = 12;
+  static constexpr size_t kLinesAhead = 8;
+  static constexpr size_t kTextsAhead = 4;
+
+  // One step of fetching ahead for the words of the pair `distance` pairs on, if it is ready.
+  void Prefetch(size_t distance, void (WorkingBase::*step)(uint32_t) const) const {
+    const PreparedPair* next = ahead_->Peek(pairs_ + distance);
+    if (!next) return;
+    for (int i = 0; i < next->count; ++i) (base_.*step)(next->hash[i]);
+  }
+
   WorkingBase& base_;
   ConversationState& state_;
   ImportObserver* observer_;
-  SentenceLearner* ahead_;
+  const SentenceLearner* ahead_ = nullptr;
   const int passes_;
   const bool compare_;
+  bool shared_ = false;
   bool changed_ = false;
+  size_t offset_ = 0;
   ConversationState scratch_;
   std::string reply_;
   std::string_view lastQuestion_;
@@ -267,7 +317,7 @@ class Learner : public PairSink {
 
 ImportCounts LearnDialogue(WorkingBase& base, ConversationState& state,
                            std::span<const std::string_view> lines, ImportObserver* observer,
-                           size_t secondThreadFrom) {
+                           size_t secondThreadFrom, size_t secondThreadGivesUpAfter) {
   const size_t sentencesBefore = base.SentenceCount();
   const size_t keywordsBefore = base.keywords.size();
   if (lines.size() >= secondThreadFrom) {
@@ -283,7 +333,8 @@ ImportCounts LearnDialogue(WorkingBase& base, ConversationState& state,
   std::jthread thread;  // declared after `ahead`, so it is joined before `ahead` goes
   if (lines.size() >= secondThreadFrom) {
     try {
-      ahead.emplace(lines, base, LearningPasses(state), LearningCompares(state));
+      ahead.emplace(lines, base, LearningPasses(state), LearningCompares(state),
+                    secondThreadGivesUpAfter);
       thread = std::jthread([&ahead](const std::stop_token& stop) { ahead->Run(stop); });
     } catch (const std::bad_alloc&) {
       ahead.reset();
@@ -292,10 +343,24 @@ ImportCounts LearnDialogue(WorkingBase& base, ConversationState& state,
     }
   }
 
-  Learner learner(base, state, observer, ahead ? &*ahead : nullptr);
+  Learner learner(base, state, observer);
   ImportCounts counts;
-  counts.linesRead = PairDialogue(lines, learner);
-  if (thread.joinable()) thread.join();  // the sentences are the second thread's until it ends
+  if (ahead) {
+    learner.Shared();
+    size_t resumeAt = 0;
+    learner.LearnPrepared(*ahead, resumeAt);
+    thread.join();  // the sentences are the second thread's until it ends
+    ahead->RaiseFailure();
+    if (ahead->Finished()) {
+      counts.linesRead = ahead->LinesRead();
+      learner.CycleDone(counts.linesRead);  // the cycles after the last pair
+    } else {  // the second thread gave up: the rest of the file here
+      learner.SetOffset(resumeAt);
+      counts.linesRead = resumeAt + PairDialogue(lines.subspan(resumeAt), learner);
+    }
+  } else {
+    counts.linesRead = PairDialogue(lines, learner);
+  }
   learner.Finish();
   counts.pairsLearned = learner.pairs();
   counts.sentencesAdded = base.SentenceCount() - sentencesBefore;

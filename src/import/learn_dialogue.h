@@ -38,9 +38,12 @@ inline constexpr size_t kSecondThreadFrom = 256;
 // base makes the run linear in the size of the file and the base. The observer is called on
 // the calling thread; the result does not depend on `secondThreadFrom`. From that many lines
 // on, the sentences learned are left packed (WorkingBase::PackNewSentences): Save writes them
-// as they are, and UnpackSentences makes them lines.
+// as they are, and UnpackSentences makes them lines. `secondThreadGivesUpAfter` is for tests:
+// the second thread stops after that many pairs, as it does on a failure, and the calling
+// thread learns the rest.
 ImportCounts LearnDialogue(WorkingBase& base, ConversationState& state,
                            std::span<const std::string_view> lines, ImportObserver* observer,
-                           size_t secondThreadFrom = kSecondThreadFrom);
+                           size_t secondThreadFrom = kSecondThreadFrom,
+                           size_t secondThreadGivesUpAfter = static_cast<size_t>(-1));
 
 }  // namespace pvx

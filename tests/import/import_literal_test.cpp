@@ -195,48 +195,76 @@ INSTANTIATE_TEST_SUITE_P(AllOptions, ImportLiteral,
                                   (info.param.repeatCheck ? "RepeatCheck" : "NoRepeatCheck");
                          });
 
-// Large files find the words of their questions on a second thread; the base, the counts and
-// the state must come out as learning every pair on one thread leaves them, on an indexed base
-// and on a plain one.
+// The last progress report an import gives.
+class LastReport : public ImportObserver {
+ public:
+  void CycleDone(size_t linesRead, size_t pairsLearned, std::string_view lastAnswer) override {
+    lines = linesRead;
+    pairs = pairsLearned;
+    answer = lastAnswer;
+  }
+  size_t lines = 0, pairs = 0;
+  std::string answer;
+};
+
+// Large files are learned on two threads, the second one pairing the lines, finding the words
+// and (with the repeat check) taking the sentence steps. The base, the counts, the last report
+// and the state must come out as learning every pair on one thread leaves them, on an indexed
+// base and on a plain one, and also when the second thread gives up part way (as on a failure)
+// and the first learns the rest.
 TEST_P(ImportLiteral, SecondThreadLearnsWhatOneThreadLearns) {
   const Options o = GetParam();
-  for (unsigned seed = 11; seed <= 13; ++seed) {
-    for (bool indexed : {true, false}) {
-      SCOPED_TRACE("seed " + std::to_string(seed) + (indexed ? ", indexed" : ", plain"));
-      DialogueText dialogue;
-      dialogue.Assign(DialogueGenerator(seed).File(3000));
-      struct Run {
-        WorkingBase base;
-        ConversationState state;
-        ImportCounts counts;
-      } runs[2];
-      for (int r = 0; r < 2; ++r) {
-        Run& run = runs[r];
-        run.base.sentences = SplitLines(kOldSentences);
-        run.base.keywords = SplitLines(kOldKeywords);
-        if (indexed) run.base.BuildIndexes();
-        run.state.TwoKeys = o.twoKeys;
-        run.state.RepeatCheck = o.repeatCheck;
-        run.state.ImportRunning = true;
-        run.state.LastAnswer = "last";
-        run.counts = LearnDialogue(run.base, run.state, dialogue.lines, nullptr,
-                                   r == 0 ? static_cast<size_t>(-1) : 0);
-      }
-      EXPECT_EQ(runs[1].base.SentenceCount(), runs[0].base.sentences.size());
-      runs[1].base.UnpackSentences();
-      EXPECT_EQ(runs[1].base.sentences, runs[0].base.sentences);
-      EXPECT_EQ(runs[1].base.keywords, runs[0].base.keywords);
-      EXPECT_EQ(runs[1].base.changed, runs[0].base.changed);
-      EXPECT_EQ(runs[1].counts.linesRead, runs[0].counts.linesRead);
-      EXPECT_EQ(runs[1].counts.pairsLearned, runs[0].counts.pairsLearned);
-      EXPECT_EQ(runs[1].counts.sentencesAdded, runs[0].counts.sentencesAdded);
-      EXPECT_EQ(runs[1].counts.keywordLinesAdded, runs[0].counts.keywordLinesAdded);
-      EXPECT_EQ(runs[1].counts.lastAnswer, runs[0].counts.lastAnswer);
-      EXPECT_EQ(runs[1].state.Question, runs[0].state.Question);
-      EXPECT_EQ(runs[1].state.Words, runs[0].state.Words);
-      EXPECT_EQ(runs[1].state.WordCount, runs[0].state.WordCount);
-      EXPECT_GT(runs[0].counts.sentencesAdded, 0u);
+  constexpr size_t kNever = static_cast<size_t>(-1);
+  const struct {
+    unsigned seed;
+    bool indexed;
+    size_t givesUpAfter;
+  } cases[] = {
+      {11, true, kNever}, {12, true, kNever}, {13, false, kNever},
+      {14, true, 0},      {15, true, 1},      {16, true, 777},     {17, false, 300},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("seed " + std::to_string(c.seed) + (c.indexed ? ", indexed" : ", plain") +
+                 ", gives up after " + std::to_string(c.givesUpAfter));
+    DialogueText dialogue;
+    dialogue.Assign(DialogueGenerator(c.seed).File(3000));
+    struct Run {
+      WorkingBase base;
+      ConversationState state;
+      ImportCounts counts;
+      LastReport report;
+    } runs[2];
+    for (int r = 0; r < 2; ++r) {
+      Run& run = runs[r];
+      run.base.sentences = SplitLines(kOldSentences);
+      run.base.keywords = SplitLines(kOldKeywords);
+      if (c.indexed) run.base.BuildIndexes();
+      run.state.TwoKeys = o.twoKeys;
+      run.state.RepeatCheck = o.repeatCheck;
+      run.state.ImportRunning = true;
+      run.state.LastAnswer = "last";
+      run.counts = LearnDialogue(run.base, run.state, dialogue.lines, &run.report,
+                                 r == 0 ? kNever : 0, c.givesUpAfter);
     }
+    const Run& one = runs[0];
+    Run& two = runs[1];
+    EXPECT_EQ(two.base.SentenceCount(), one.base.sentences.size());
+    two.base.UnpackSentences();
+    EXPECT_EQ(two.base.sentences, one.base.sentences);
+    EXPECT_EQ(two.base.keywords, one.base.keywords);
+    EXPECT_EQ(two.base.changed, one.base.changed);
+    EXPECT_EQ(two.counts.linesRead, one.counts.linesRead);
+    EXPECT_EQ(two.counts.pairsLearned, one.counts.pairsLearned);
+    EXPECT_EQ(two.counts.sentencesAdded, one.counts.sentencesAdded);
+    EXPECT_EQ(two.counts.keywordLinesAdded, one.counts.keywordLinesAdded);
+    EXPECT_EQ(two.counts.lastAnswer, one.counts.lastAnswer);
+    EXPECT_EQ(two.report.lines, one.counts.linesRead);
+    EXPECT_EQ(two.report.pairs, one.counts.pairsLearned);
+    EXPECT_EQ(two.report.answer, one.counts.lastAnswer);
+    EXPECT_EQ(two.state.Question, one.state.Question);
+    EXPECT_EQ(two.state.Words, one.state.Words);
+    EXPECT_EQ(two.state.WordCount, one.state.WordCount);
+    EXPECT_GT(one.counts.sentencesAdded, 0u);
   }
 }
 
