@@ -106,6 +106,19 @@ int StepWords(std::string_view question, int passes, StepWordRoom& room, std::st
   return found;
 }
 
+bool HasStepWord(std::string_view question) {
+  int letters = 0;  // of the word at hand
+  for (const char c : question) {
+    const WordChar kind = WordCharOf(c);
+    if (kind == WordChar::Parting) {
+      letters = 0;
+    } else if (kind == WordChar::Letter && ++letters == 4) {
+      return true;
+    }
+  }
+  return false;
+}
+
 size_t SentenceStep(WorkingBase& base, bool compare, std::string_view reply, uint32_t replyHash,
                     size_t& previous, bool oneLine) {
   // The last equal sentence, or the reply appended. A second pass finds the sentence that the

@@ -58,6 +58,10 @@ size_t SentenceStep(WorkingBase& base, bool compare, std::string_view reply, uin
 // for it. `linked` is carried from pass to pass of one step.
 void KeywordStep(WorkingBase& base, const StepWord& word, size_t id, bool& linked);
 
+// Whether a learning step on `question` files anything: whether StepWords finds a word, that
+// is, whether the question holds a word of at least four letters. Cheaper than finding them.
+bool HasStepWord(std::string_view question);
+
 // Files `reply` under `words` as the passes of a learning step do. `replyHash` is the reply's
 // CaseBlindTable::Hash; it is read only when the base is indexed.
 void FileReply(WorkingBase& base, bool compare, std::string_view reply, uint32_t replyHash,

@@ -30,15 +30,17 @@ struct PreparedPair {
   std::string_view word[2];
   uint32_t hash[2];
   size_t id[2];
-  int count;
+  int count;  // of the words; -1 when the first thread finds them
   uint32_t replyHash;
 };
 
-// Runs ahead of the learning on a second thread: pairs the lines, finds the words of every
-// question and, with the repeat check, takes the sentence steps of every pass, which touch only
-// the sentences. The first thread is left the keyword steps, which touch only the keyword
-// lines, and waits only when it catches up. Without the repeat check a sentence step only
-// appends the answer, and the first thread takes it too, which shares the work out more evenly.
+// Runs ahead of the learning on a second thread: pairs the lines and, with the repeat check,
+// takes the sentence steps of every pass, which touch only the sentences. The first thread is
+// left the keyword steps, which touch only the keyword lines, and waits only when it catches
+// up. The rest is shared out so that neither thread waits long: with the repeat check and one
+// key the first thread finds the words (the second one needs to know only whether there are
+// any); without the repeat check a sentence step only appends the answer, and the first thread
+// takes it, while the second finds the words.
 class SentenceLearner : private PairSink {
  public:
   SentenceLearner(std::span<const std::string_view> lines, WorkingBase& base, int passes,
@@ -49,6 +51,8 @@ class SentenceLearner : private PairSink {
         passes_(passes),
         compare_(compare),
         sentenceSteps_(compare),
+        // With two passes the keyword steps are work enough for the first thread.
+        wordsLeft_(compare && passes == 1),
         hashed_(base.Indexed()),
         // An answer's hash serves only the sentence index, which an import without the repeat
         // check never makes.
@@ -119,8 +123,16 @@ class SentenceLearner : private PairSink {
     PreparedPair& p = ring_[prepared_ % kRing];
     p.question = question;
     p.answer = answer;
-    p.count = StepWords(question, passes_, room_, p.word);
     p.replyHash = hashReplies_ ? CaseBlindTable::Hash(answer) : 0;
+    if (wordsLeft_ && answer.find('\r') == std::string_view::npos) {
+      // The first pass finds the sentence or adds it, and a second one finds it again; so
+      // only whether there is a first pass matters here.
+      p.count = -1;
+      p.id[0] = HasStepWord(question) ? 1 : 0;  // the passes' sentence steps, for Publish
+      pairInCycle_ = true;
+      return;
+    }
+    p.count = StepWords(question, passes_, room_, p.word);
     for (int i = 0; i < p.count; ++i) {
       // A word glued together from parts of the question lies in the reused room; it is kept
       // where it stays put until the first thread has used it.
@@ -156,8 +168,15 @@ class SentenceLearner : private PairSink {
       inStep_ = true;
       const bool oneLine = p.answer.find('\r') == std::string_view::npos;
       size_t previous = 0;
-      for (int i = 0; i < p.count; ++i) {
-        p.id[i] = SentenceStep(base_, compare_, p.answer, p.replyHash, previous, oneLine);
+      if (p.count < 0) {
+        if (p.id[0] != 0) {
+          p.id[0] = SentenceStep(base_, compare_, p.answer, p.replyHash, previous, oneLine);
+          p.id[1] = p.id[0];
+        }
+      } else {
+        for (int i = 0; i < p.count; ++i) {
+          p.id[i] = SentenceStep(base_, compare_, p.answer, p.replyHash, previous, oneLine);
+        }
       }
       inStep_ = false;
     }
@@ -176,6 +195,7 @@ class SentenceLearner : private PairSink {
   const int passes_;
   const bool compare_;
   const bool sentenceSteps_;
+  const bool wordsLeft_;  // to the first thread
   const bool hashed_;
   const bool hashReplies_;
   const std::stop_token* stop_ = nullptr;
@@ -216,22 +236,24 @@ class Learner : public PairSink {
     for (;;) {
       const PreparedPair* p = ahead.Wait(pairs_);
       if (!p) break;
-      // The keyword lookups of the pairs a little ahead are started now, so that their memory
-      // is at hand when they come.
+      // The words of the pairs a little ahead are found now, and their keyword lookups
+      // started, so that the memory they need is at hand when they come.
+      LookAhead(pairs_ + kSlotsAhead + 1);
       Prefetch(kSlotsAhead, &WorkingBase::PrefetchKeywordSlot);
       Prefetch(kRingAhead, &WorkingBase::PrefetchKeywordRing);
       Prefetch(kLinesAhead, &WorkingBase::PrefetchKeywordLine);
       Prefetch(kTextsAhead, &WorkingBase::PrefetchKeywordText);
+      const Looked& words = looked_[pairs_ % kLook];
       bool linked = false;
       const bool oneLine = p->answer.find('\r') == std::string_view::npos;
       size_t previous = 0;
-      for (int i = 0; i < p->count; ++i) {
+      for (int i = 0; i < words.count; ++i) {
         const size_t id = ahead.TakesSentenceSteps()
                               ? p->id[i]
                               : SentenceStep(base_, compare_, p->answer, 0, previous, oneLine);
-        KeywordStep(base_, StepWord{p->word[i], p->hash[i]}, id, linked);
+        KeywordStep(base_, StepWord{words.word[i], words.hash[i]}, id, linked);
       }
-      changed_ = changed_ || p->count > 0;
+      changed_ = changed_ || words.count > 0;
       lastQuestion_ = p->question;
       lastAnswer_ = p->answer;
       resumeAt = p->linesRead;
@@ -290,12 +312,45 @@ class Learner : public PairSink {
   static constexpr size_t kLinesAhead = 8;
   static constexpr size_t kTextsAhead = 4;
 
-  // One step of fetching ahead for the words of the pair `distance` pairs on, if it is ready.
-  void Prefetch(size_t distance, void (WorkingBase::*step)(uint32_t) const) const {
-    const PreparedPair* next = ahead_->Peek(pairs_ + distance);
-    if (!next) return;
-    for (int i = 0; i < next->count; ++i) (base_.*step)(next->hash[i]);
+  // The words of the pairs before `end` that the second thread has ready, where it left
+  // them or found here.
+  void LookAhead(size_t end) {
+    for (; lookedEnd_ < end; ++lookedEnd_) {
+      const PreparedPair* p = ahead_->Peek(lookedEnd_);
+      if (!p) return;
+      Looked& l = looked_[lookedEnd_ % kLook];
+      if (p->count >= 0) {
+        l.count = p->count;
+        for (int i = 0; i < p->count; ++i) {
+          l.word[i] = p->word[i];
+          l.hash[i] = p->hash[i];
+        }
+        continue;
+      }
+      l.count = StepWords(p->question, passes_, l.room, l.word);
+      for (int i = 0; i < l.count; ++i) l.hash[i] = hashed_ ? CaseBlindTable::Hash(l.word[i]) : 0;
+    }
   }
+
+  // One step of fetching ahead for the words of the pair `distance` pairs on, if they are
+  // found.
+  void Prefetch(size_t distance, void (WorkingBase::*step)(uint32_t) const) const {
+    if (pairs_ + distance >= lookedEnd_) return;
+    const Looked& next = looked_[(pairs_ + distance) % kLook];
+    for (int i = 0; i < next.count; ++i) (base_.*step)(next.hash[i]);
+  }
+
+  // The words of a pair found ahead; a glued word lies in the entry's own room, which stays
+  // put until the entry is used again kLook pairs later.
+  struct Looked {
+    StepWordRoom room;
+    std::string_view word[2];
+    uint32_t hash[2];
+    int count = 0;
+  };
+  static constexpr size_t kLook = 32;  // more than kSlotsAhead + 1
+  std::unique_ptr<Looked[]> looked_ = std::make_unique<Looked[]>(kLook);
+  size_t lookedEnd_ = 0;
 
   WorkingBase& base_;
   ConversationState& state_;
@@ -303,6 +358,7 @@ class Learner : public PairSink {
   const SentenceLearner* ahead_ = nullptr;
   const int passes_;
   const bool compare_;
+  const bool hashed_ = base_.Indexed();
   bool shared_ = false;
   bool changed_ = false;
   size_t offset_ = 0;

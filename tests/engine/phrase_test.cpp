@@ -101,8 +101,9 @@ TEST(PhraseAnalysis, RemovingTheLastWordGivesMinusOneEvenFromNoWords) {
 }
 
 // The words a learning step files a reply under, found with the state (as a turn does) and
-// without it (as an import's second thread does), must be the same words: longest first, the
-// later one on a tie, never a word equal to one already taken, none shorter than four letters.
+// without it (as an import does), must be the same words: longest first, the later one on a
+// tie, never a word equal to one already taken, none shorter than four letters; and there are
+// words exactly when HasStepWord says so.
 TEST(StepWords, FoundWithoutTheStateAsWithIt) {
   const std::vector<std::string> table = {
       "",
@@ -134,6 +135,7 @@ TEST(StepWords, FoundWithoutTheStateAsWithIt) {
       const int expected = StepWords(state, phrase, passes, withState);
       std::string_view without[2];
       ASSERT_EQ(StepWords(phrase, passes, room, without), expected) << phrase;
+      EXPECT_EQ(HasStepWord(phrase), expected > 0) << phrase;
       for (int i = 0; i < expected; ++i) EXPECT_EQ(without[i], withState[i]) << phrase;
     }
   }
