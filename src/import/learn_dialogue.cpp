@@ -37,10 +37,11 @@ struct PreparedPair {
 // Runs ahead of the learning on a second thread: pairs the lines and, with the repeat check,
 // takes the sentence steps of every pass, which touch only the sentences. The first thread is
 // left the keyword steps, which touch only the keyword lines, and waits only when it catches
-// up. The rest is shared out so that neither thread waits long: with the repeat check and one
-// key the first thread finds the words (the second one needs to know only whether there are
-// any); without the repeat check a sentence step only appends the answer, and the first thread
-// takes it, while the second finds the words.
+// up. The rest is shared out so that neither thread waits long: with the repeat check the first
+// thread finds the words (the second one needs to know only whether there are any), of every
+// pair with one key and of every other pair with two, which leave it more keyword steps;
+// without the repeat check a sentence step only appends the answer, and the first thread takes
+// it, while the second finds the words.
 class SentenceLearner : private PairSink {
  public:
   SentenceLearner(std::span<const std::string_view> lines, WorkingBase& base, int passes,
@@ -51,8 +52,6 @@ class SentenceLearner : private PairSink {
         passes_(passes),
         compare_(compare),
         sentenceSteps_(compare),
-        // With two passes the keyword steps are work enough for the first thread.
-        wordsLeft_(compare && passes == 1),
         hashed_(base.Indexed()),
         // An answer's hash serves only the sentence index, which an import without the repeat
         // check never makes.
@@ -124,7 +123,8 @@ class SentenceLearner : private PairSink {
     p.question = question;
     p.answer = answer;
     p.replyHash = hashReplies_ ? CaseBlindTable::Hash(answer) : 0;
-    if (wordsLeft_ && answer.find('\r') == std::string_view::npos) {
+    if (sentenceSteps_ && (passes_ == 1 || prepared_ % 2 == 1) &&
+        answer.find('\r') == std::string_view::npos) {
       // The first pass finds the sentence or adds it, and a second one finds it again; so
       // only whether there is a first pass matters here.
       p.count = -1;
@@ -195,7 +195,6 @@ class SentenceLearner : private PairSink {
   const int passes_;
   const bool compare_;
   const bool sentenceSteps_;
-  const bool wordsLeft_;  // to the first thread
   const bool hashed_;
   const bool hashReplies_;
   const std::stop_token* stop_ = nullptr;
