@@ -126,6 +126,20 @@ TEST_F(ReloadTest, PackedSentencesAreFoundWrittenAndReadBackAsLines) {
   }
 }
 
+// A large base packs its two lists on two threads; the files are what packing them one after
+// the other gives.
+TEST_F(ReloadTest, LargeBaseIsWrittenAsASmallOne) {
+  WorkingBase base;
+  for (int i = 0; i < 60000; ++i) base.sentences.push_back("sentence " + std::to_string(i));
+  for (int i = 0; i < 7000; ++i) {
+    base.keywords.push_back("word" + std::to_string(i) + ">" + std::to_string(i + 1) + "-");
+  }
+  ASSERT_EQ(base.Save(Sent(), Word()), FsError::None);
+  EXPECT_EQ(folder.Read("SentList.dat"), JoinLines(base.sentences));
+  EXPECT_EQ(folder.Read("WordList.dat"), JoinLines(base.keywords));
+  ExpectReloadMatchesFreshLoad(base, {"word6999"});
+}
+
 TEST_F(ReloadTest, AnUnreadableFileEmptiesTheListsAndIsNotTakenForTheLastOne) {
   folder.Write("SentList.dat", "one\r\n");
   folder.Write("WordList.dat", "abcd>1-\r\n");
