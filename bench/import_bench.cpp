@@ -1,9 +1,10 @@
 // Dialogue import speed and memory. A generated dialogue file of 100,000 pairs is imported into
 // a new base with each of the four option combinations, each run in a child process so that
 // its peak memory can be read; beside them the I/O floor: reading the dialogue file once and
-// writing both base files once. Times are the best of three runs, peak memory the worst. Targets: every combination within 3 times the floor, and peak
-// memory within 4 times (dialogue file + resulting base). Then the literal learning, which
-// reads and rewrites both files for every pass, against the in-memory import on 5,000 pairs.
+// writing both base files once. Times are the best of three runs, peak memory the worst. Targets:
+// every combination within 3 times the floor, and peak memory within 4 times (dialogue file +
+// resulting base). Then the literal learning, which reads and rewrites both files for every pass,
+// against the in-memory import on 5,000 pairs.
 #include <malloc.h>
 #include <stdlib.h>
 #include <sys/resource.h>

@@ -68,8 +68,7 @@ void LineIds::Read(const std::string& line) {
   values.reset();
   if (line.size() >= kLongLine) values = std::make_unique<IdSet>();
   size_t start = 0;
-  for (size_t dash = rest.find('-'); dash != std::string_view::npos;
-       dash = rest.find('-', start)) {
+  for (size_t dash = rest.find('-'); dash != std::string_view::npos; dash = rest.find('-', start)) {
     hasId = true;
     Keep(*this, IdValue(rest.substr(start, dash - start)));
     start = dash + 1;
@@ -94,9 +93,8 @@ void FileId(std::string& line, LineIds* ids, size_t id, bool& found, bool& linke
   }
   if (linked) return;
   char digits[24];
-  const std::string_view text(digits, static_cast<size_t>(
-                                          std::to_chars(digits, digits + sizeof digits, id).ptr -
-                                          digits));
+  const std::string_view text(
+      digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, id).ptr - digits));
   line += text;
   line += '-';
   if (!ids) return;

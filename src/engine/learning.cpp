@@ -41,9 +41,9 @@ struct WordCharTable {
   constexpr WordCharTable() : of() {
     for (int c = 0; c < 256; ++c) {
       const Sign sign = phrase_detail::kSigns.of[c];
-      of[c] = sign == Sign::Drop                      ? WordChar::Glue
-              : sign == Sign::Space || c == ' '       ? WordChar::Parting
-                                                      : WordChar::Letter;
+      of[c] = sign == Sign::Drop                ? WordChar::Glue
+              : sign == Sign::Space || c == ' ' ? WordChar::Parting
+                                                : WordChar::Letter;
     }
   }
 };

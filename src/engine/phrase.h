@@ -30,7 +30,8 @@ struct SignTable {
   constexpr SignTable() : of() {
     for (int c = 0; c < 256; ++c) {
       const auto u = static_cast<unsigned char>(c);
-      if (c == ' ' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || IsRussianLetterOrNbsp(u)) {
+      if (c == ' ' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+          IsRussianLetterOrNbsp(u)) {
         of[c] = Sign::Keep;
       } else if (c == '(' || c == ')' || c == '-') {
         of[c] = Sign::Space;

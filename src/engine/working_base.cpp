@@ -102,8 +102,8 @@ FsError WorkingBase::Read(const std::filesystem::path& sentList,
   std::vector<size_t>().swap(packedStarts_);
   bool keptSentences = false;
   bool keptKeywords = false;
-  FsError e = LoadList(sentList, sentences, buffer_, sentImage_, sentImageHolds_, reuse,
-                       keptSentences);
+  FsError e =
+      LoadList(sentList, sentences, buffer_, sentImage_, sentImageHolds_, reuse, keptSentences);
   if (e == FsError::None)
     e = LoadList(wordList, keywords, buffer_, wordImage_, wordImageHolds_, reuse, keptKeywords);
   // Kept keyword lines keep their directory too; it stays in step with them or is built anew.
@@ -351,10 +351,9 @@ LineIds* WorkingBase::IdsOfLine(size_t line) {
 
 void WorkingBase::AppendKeywordLine(std::string line) {
   const size_t mark = line.find('>');
-  const uint32_t hash =
-      indexed_ && mark != std::string::npos
-          ? CaseBlindTable::Hash(std::string_view(line).substr(0, mark))
-          : 0;
+  const uint32_t hash = indexed_ && mark != std::string::npos
+                            ? CaseBlindTable::Hash(std::string_view(line).substr(0, mark))
+                            : 0;
   AppendKeywordLine(std::move(line), mark, hash);
 }
 

@@ -44,9 +44,9 @@ namespace {
 // belongs to the line, and the last line may lack its end. `to` is the end of the text or just
 // after a line's end.
 void SplitRegion(std::string_view all, size_t from, size_t to, std::vector<std::string_view>& out) {
-  out.reserve(out.size() + static_cast<size_t>(std::count(all.begin() + static_cast<ptrdiff_t>(from),
-                                                          all.begin() + static_cast<ptrdiff_t>(to),
-                                                          '\r')) +
+  out.reserve(out.size() +
+              static_cast<size_t>(std::count(all.begin() + static_cast<ptrdiff_t>(from),
+                                             all.begin() + static_cast<ptrdiff_t>(to), '\r')) +
               1);
   size_t start = from;
   while (start < to) {
@@ -75,7 +75,8 @@ void DialogueText::Assign(std::string bytes) {
   size_t half = all.size();
   if (all.size() >= kHalvesFrom) {
     const size_t cr = all.find('\r', all.size() / 2);
-    if (cr != std::string_view::npos) half = cr + 1 < all.size() && all[cr + 1] == '\n' ? cr + 2 : cr + 1;
+    if (cr != std::string_view::npos)
+      half = cr + 1 < all.size() && all[cr + 1] == '\n' ? cr + 2 : cr + 1;
   }
   std::vector<std::string_view> second;
   std::thread splitter;

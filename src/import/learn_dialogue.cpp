@@ -91,9 +91,7 @@ class SentenceLearner : private PairSink {
     return &ring_[k % kRing];
   }
   // Pair `k` if the second thread has it already, without waiting.
-  const PreparedPair* Peek(size_t k) const {
-    return k < seenReady_ ? &ring_[k % kRing] : nullptr;
-  }
+  const PreparedPair* Peek(size_t k) const { return k < seenReady_ ? &ring_[k % kRing] : nullptr; }
   bool TakesSentenceSteps() const { return sentenceSteps_; }
   // The first thread is done with the pairs before `k + 1`; told the second one in batches.
   void Used(size_t k) {
@@ -409,7 +407,7 @@ ImportCounts LearnDialogue(WorkingBase& base, ConversationState& state,
     if (ahead->Finished()) {
       counts.linesRead = ahead->LinesRead();
       learner.CycleDone(counts.linesRead);  // the cycles after the last pair
-    } else {  // the second thread gave up: the rest of the file here
+    } else {                                // the second thread gave up: the rest of the file here
       learner.SetOffset(resumeAt);
       counts.linesRead = resumeAt + PairDialogue(lines.subspan(resumeAt), learner);
     }

@@ -1,12 +1,13 @@
 // Phrase analysis: cleaning, splitting, and the order in which the words of a phrase are tried.
+#include "engine/phrase.h"
+
+#include <gtest/gtest.h>
+
 #include <random>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "engine/learning.h"
-#include "engine/phrase.h"
 #include "support/temp_folder.h"
 
 namespace pvx::test {
@@ -22,10 +23,13 @@ TEST(RemoveSigns, KeepsLettersAndSpacesTurnsBracketsAndHyphensIntoSpacesDropsThe
       {W1251("кто-то (вроде)"), W1251("кто то  вроде ")},
       {W1251("у меня 2 кота"), W1251("у меня  кота")},
       {W1251("Ёж ёж"), W1251("Ёж ёж")},
-      {"a\xA0" "b", "a\xA0" "b"},                     // no-break space is kept
-      {"\t\"'!.;:<>_+=0123456789", ""},                 // signs, digits, tab
-      {W1251("№ § « » Ђ ў"), "     "},                  // the other characters of 128-191
-      {"?" + W1251("мир") + "?", W1251("мир")},          // "?" stands for unmappable input
+      {"a\xA0"
+       "b",
+       "a\xA0"
+       "b"},                                     // no-break space is kept
+      {"\t\"'!.;:<>_+=0123456789", ""},          // signs, digits, tab
+      {W1251("№ § « » Ђ ў"), "     "},           // the other characters of 128-191
+      {"?" + W1251("мир") + "?", W1251("мир")},  // "?" stands for unmappable input
   };
   for (const auto& c : cases) EXPECT_EQ(RemoveSigns(c.in), c.out) << c.in;
 }
@@ -36,8 +40,8 @@ TEST(HasRussianLetter, RussianLettersYoAndTheNoBreakSpacePass) {
     bool passes;
   } cases[] = {
       {W1251("привет"), true}, {W1251("hello я"), true}, {W1251("ё"), true},
-      {W1251("Ё"), true},       {"\xA0", true},           {"", false},
-      {"ok", false},            {"123 ?!", false},        {W1251("№ Ђ ў"), false},
+      {W1251("Ё"), true},      {"\xA0", true},           {"", false},
+      {"ok", false},           {"123 ?!", false},        {W1251("№ Ђ ў"), false},
   };
   for (const auto& c : cases) EXPECT_EQ(HasRussianLetter(c.in), c.passes) << c.in;
 }
@@ -53,7 +57,8 @@ TEST(PhraseAnalysis, WordsAreTriedLongestFirstLaterFirstOnATieEachDistinctWordOn
   const TriedCase cases[] = {
       {"Привет, как дела?", {"Привет", "как", "дела"}, {"Привет", "дела", "как", ""}},
       {"Мама мыла раму", {"Мама", "мыла", "раму"}, {"раму", "мыла", "Мама", ""}},
-      {"Кто-то (вроде) пришёл", {"Кто", "то", "вроде", "пришёл"},
+      {"Кто-то (вроде) пришёл",
+       {"Кто", "то", "вроде", "пришёл"},
        {"пришёл", "вроде", "Кто", "то", ""}},
       {"Да,нет", {"Данет"}, {"Данет", ""}},
       {"Привет привет", {"Привет", "привет"}, {"привет", "Привет", ""}},
@@ -86,8 +91,12 @@ TEST(PhraseAnalysis, WordsAreTriedLongestFirstLaterFirstOnATieEachDistinctWordOn
 
 TEST(PhraseAnalysis, NoBreakSpaceBelongsToTheWord) {
   ConversationState state;
-  ExtrWords(state, "a\xA0" "b  c ");
-  EXPECT_EQ(state.Words, (std::vector<std::string>{"a\xA0" "b", "c"}));
+  ExtrWords(state,
+            "a\xA0"
+            "b  c ");
+  EXPECT_EQ(state.Words, (std::vector<std::string>{"a\xA0"
+                                                   "b",
+                                                   "c"}));
 }
 
 TEST(PhraseAnalysis, RemovingTheLastWordGivesMinusOneEvenFromNoWords) {
@@ -107,14 +116,15 @@ TEST(PhraseAnalysis, RemovingTheLastWordGivesMinusOneEvenFromNoWords) {
 TEST(StepWords, FoundWithoutTheStateAsWithIt) {
   const std::vector<std::string> table = {
       "",
-      W1251("да нет"),                            // no word of four letters
-      W1251("Привет, как дела?"),                 // one, then too short
-      W1251("мама мама Мама рама"),               // equal words go, a case-different one stays
-      W1251("кто-то (вроде) да,нетушки"),         // hyphens and brackets split, commas glue
-      W1251("раз1234 два!!!трииии"),               // digits and signs dropped inside a word
-      "a\xA0" "bcd efgh",                        // the no-break space belongs to its word
-      W1251("  книга  ручка  "),                  // a tie goes to the later word
-      "\t\t" + W1251("табуляция"),               // a tab is dropped, not a space
+      W1251("да нет"),                     // no word of four letters
+      W1251("Привет, как дела?"),          // one, then too short
+      W1251("мама мама Мама рама"),        // equal words go, a case-different one stays
+      W1251("кто-то (вроде) да,нетушки"),  // hyphens and brackets split, commas glue
+      W1251("раз1234 два!!!трииии"),       // digits and signs dropped inside a word
+      "a\xA0"
+      "bcd efgh",                   // the no-break space belongs to its word
+      W1251("  книга  ручка  "),    // a tie goes to the later word
+      "\t\t" + W1251("табуляция"),  // a tab is dropped, not a space
   };
   std::mt19937 rng(5);
   const std::string alphabet = W1251("аАбБ") + "xX -(),.\xA0!1";

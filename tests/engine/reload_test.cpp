@@ -1,8 +1,8 @@
 // Loading a working copy again into a WorkingBase that last read or wrote it: whatever it
 // keeps, the result must be what a fresh load of the files gives.
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "engine/working_base.h"
 #include "support/temp_folder.h"

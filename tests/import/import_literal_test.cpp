@@ -220,8 +220,8 @@ TEST_P(ImportLiteral, SecondThreadLearnsWhatOneThreadLearns) {
     bool indexed;
     size_t givesUpAfter;
   } cases[] = {
-      {11, true, kNever}, {12, true, kNever}, {13, false, kNever},
-      {14, true, 0},      {15, true, 1},      {16, true, 777},     {17, false, 300},
+      {11, true, kNever}, {12, true, kNever}, {13, false, kNever}, {14, true, 0},
+      {15, true, 1},      {16, true, 777},    {17, false, 300},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("seed " + std::to_string(c.seed) + (c.indexed ? ", indexed" : ", plain") +
