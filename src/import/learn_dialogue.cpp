@@ -254,9 +254,9 @@ class Learner : public PairSink {
       lastQuestion_ = p->question;
       lastAnswer_ = p->answer;
       resumeAt = p->linesRead;
-      ahead.Used(pairs_);
+      ahead.Used(pairs_);  // from here on the pair is the second thread's again
       ++pairs_;
-      CycleDone(p->linesRead);
+      CycleDone(resumeAt);
     }
     ahead_ = nullptr;
   }
