@@ -53,6 +53,12 @@ case "$mode" in
     export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
     ctest --test-dir "$build-asan" --output-on-failure -j "$(nproc)"
 
+    # The core's tests once more with the thread sanitizer: an import learns on two threads.
+    cmake -S . -B "$build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPVX_WERROR=OFF \
+          -DPVX_SANITIZE=thread -DPVX_BUILD_UI=OFF -DPVX_BUILD_BENCH=OFF
+    cmake --build "$build-tsan" -j "$(nproc)"
+    TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$build-tsan" --output-on-failure -j "$(nproc)"
+
     bash scripts/static_analysis.sh "$build-analysis"
     ;;
   *)
