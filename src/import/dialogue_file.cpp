@@ -40,24 +40,40 @@ std::string DecodeDialogue(std::string_view bytes) {
 
 namespace {
 
-// Appends the lines of all[from, to) to `out`: a line ends at CR LF or at a lone CR, a lone LF
-// belongs to the line, and the last line may lack its end. `to` is the end of the text or just
-// after a line's end.
-void SplitRegion(std::string_view all, size_t from, size_t to, std::vector<std::string_view>& out) {
-  out.reserve(out.size() +
-              static_cast<size_t>(std::count(all.begin() + static_cast<ptrdiff_t>(from),
-                                             all.begin() + static_cast<ptrdiff_t>(to), '\r')) +
-              1);
+// The lines of all[from, to), written from `out` on: a line ends at CR LF or at a lone CR, a
+// lone LF belongs to the line, and the last line may lack its end. `to` is the end of the
+// text or just after a line's end. Returns how many; `out` has room for one more than the CRs.
+size_t SplitRegion(std::string_view all, size_t from, size_t to, std::string_view* out) {
+  size_t count = 0;
   size_t start = from;
   while (start < to) {
     const void* cr = std::memchr(all.data() + start, '\r', to - start);
     if (!cr) break;
     const auto i = static_cast<size_t>(static_cast<const char*>(cr) - all.data());
-    out.push_back(all.substr(start, i - start));
+    out[count++] = all.substr(start, i - start);
     start = i + 1;
     if (start < to && all[start] == '\n') ++start;
   }
-  if (start < to) out.push_back(all.substr(start, to - start));
+  if (start < to) out[count++] = all.substr(start, to - start);
+  return count;
+}
+
+size_t CarriageReturns(std::string_view all, size_t from, size_t to) {
+  return static_cast<size_t>(std::count(all.begin() + static_cast<ptrdiff_t>(from),
+                                        all.begin() + static_cast<ptrdiff_t>(to), '\r'));
+}
+
+// Runs `second` on a thread of its own and `first` here; both here when no thread can be had.
+template <typename First, typename Second>
+void SideBySide(First first, Second second) {
+  std::thread thread;
+  try {
+    thread = std::thread(second);
+  } catch (const std::system_error&) {
+    second();
+  }
+  first();
+  if (thread.joinable()) thread.join();
 }
 
 }  // namespace
@@ -70,29 +86,30 @@ void DialogueText::Assign(std::string bytes) {
   lines.clear();
   const std::string_view all = text;
   // A large file is split in two halves side by side, the second half starting after the
-  // first line end past the middle.
+  // first line end past the middle: first the line ends of each half are counted, then each
+  // half's lines are written to their place.
   constexpr size_t kHalvesFrom = size_t{1} << 20;
   size_t half = all.size();
   if (all.size() >= kHalvesFrom) {
     const size_t cr = all.find('\r', all.size() / 2);
-    if (cr != std::string_view::npos)
+    if (cr != std::string_view::npos) {
       half = cr + 1 < all.size() && all[cr + 1] == '\n' ? cr + 2 : cr + 1;
-  }
-  std::vector<std::string_view> second;
-  std::thread splitter;
-  if (half < all.size()) {
-    try {
-      splitter = std::thread([&] { SplitRegion(all, half, all.size(), second); });
-    } catch (const std::system_error&) {
     }
   }
-  SplitRegion(all, 0, half, lines);
-  if (splitter.joinable()) {
-    splitter.join();
-    lines.insert(lines.end(), second.begin(), second.end());
-  } else if (half < all.size()) {
-    SplitRegion(all, half, all.size(), lines);
+  if (half == all.size()) {
+    lines.resize(CarriageReturns(all, 0, all.size()) + 1);
+    lines.resize(SplitRegion(all, 0, all.size(), lines.data()));
+    return;
   }
+  size_t firstEnds = 0, secondEnds = 0;
+  SideBySide([&] { firstEnds = CarriageReturns(all, 0, half); },
+             [&] { secondEnds = CarriageReturns(all, half, all.size()); });
+  lines.resize(firstEnds + secondEnds + 1);
+  size_t secondLines = 0;
+  // The first half ends just after a line end, so its lines are exactly its line ends.
+  SideBySide([&] { SplitRegion(all, 0, half, lines.data()); },
+             [&] { secondLines = SplitRegion(all, half, all.size(), lines.data() + firstEnds); });
+  lines.resize(firstEnds + secondLines);
 }
 
 FsError ReadDialogue(const std::filesystem::path& path, DialogueText& out) {
