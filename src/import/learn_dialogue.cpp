@@ -38,10 +38,9 @@ struct PreparedPair {
 // takes the sentence steps of every pass, which touch only the sentences. The first thread is
 // left the keyword steps, which touch only the keyword lines, and waits only when it catches
 // up. The rest is shared out so that neither thread waits long: with the repeat check the first
-// thread finds the words (the second one needs to know only whether there are any), of every
-// pair with one key and of every other pair with two, which leave it more keyword steps;
-// without the repeat check a sentence step only appends the answer, and the first thread takes
-// it, while the second finds the words.
+// thread finds the words of every other pair (for those the second one needs to know only
+// whether there are any); without the repeat check a sentence step only appends the answer,
+// and the first thread takes it, while the second finds the words.
 class SentenceLearner : private PairSink {
  public:
   SentenceLearner(std::span<const std::string_view> lines, WorkingBase& base, int passes,
@@ -121,7 +120,7 @@ class SentenceLearner : private PairSink {
     p.question = question;
     p.answer = answer;
     p.replyHash = hashReplies_ ? CaseBlindTable::Hash(answer) : 0;
-    if (sentenceSteps_ && (passes_ == 1 || prepared_ % 2 == 1) &&
+    if (sentenceSteps_ && prepared_ % 2 == 1 &&
         answer.find('\r') == std::string_view::npos) {
       // The first pass finds the sentence or adds it, and a second one finds it again; so
       // only whether there is a first pass matters here.
