@@ -164,10 +164,10 @@ void FileReply(WorkingBase& base, bool compare, std::string_view reply, uint32_t
   }
 }
 
-void LearnReply(WorkingBase& base, ConversationState& state, const std::string& reply) {
+void FileUnderQuestion(WorkingBase& base, ConversationState& state, std::string_view question,
+                       std::string_view reply, int passes, bool compare) {
   std::string found[2];
-  const int count = StepWords(state, state.Question, LearningPasses(state), found);
-  const bool compare = LearningCompares(state);
+  const int count = StepWords(state, question, passes, found);
   const bool hashed = base.Indexed();
   StepWord words[2];
   for (int i = 0; i < count; ++i) {
@@ -175,6 +175,11 @@ void LearnReply(WorkingBase& base, ConversationState& state, const std::string& 
   }
   FileReply(base, compare, reply, hashed ? CaseBlindTable::Hash(reply) : 0,
             std::span<const StepWord>(words, static_cast<size_t>(count)));
+}
+
+void LearnReply(WorkingBase& base, ConversationState& state, const std::string& reply) {
+  FileUnderQuestion(base, state, state.Question, reply, LearningPasses(state),
+                    LearningCompares(state));
   state.Question = state.LastAnswer;
 }
 

@@ -48,6 +48,11 @@ struct StepWordRoom {
 };
 int StepWords(std::string_view question, int passes, StepWordRoom& room, std::string_view* out);
 
+// LearnReply but for its last step, with the question given: its words found on `state` and
+// `reply` filed under them.
+void FileUnderQuestion(WorkingBase& base, ConversationState& state, std::string_view question,
+                       std::string_view reply, int passes, bool compare);
+
 // The two halves of one pass, which touch different lists and can run on different threads.
 // The sentence step: the id of the last sentence equal to `reply` (with `compare`), or of the
 // reply appended; `previous` is the id the step's previous pass found (0 on the first), and

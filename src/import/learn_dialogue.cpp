@@ -120,8 +120,7 @@ class SentenceLearner : private PairSink {
     p.question = question;
     p.answer = answer;
     p.replyHash = hashReplies_ ? CaseBlindTable::Hash(answer) : 0;
-    if (sentenceSteps_ && prepared_ % 2 == 1 &&
-        answer.find('\r') == std::string_view::npos) {
+    if (sentenceSteps_ && prepared_ % 2 == 1 && answer.find('\r') == std::string_view::npos) {
       // The first pass finds the sentence or adds it, and a second one finds it again; so
       // only whether there is a first pass matters here.
       p.count = -1;
@@ -267,15 +266,7 @@ class Learner : public PairSink {
     lastAnswer_ = answer;
     lastQuestion_ = question;
     if (shared_) {  // after the second thread: the whole step here, on a state of our own
-      std::string found[2];
-      const int count = StepWords(scratch_, question, passes_, found);
-      const bool hashed = base_.Indexed();
-      StepWord words[2];
-      for (int i = 0; i < count; ++i) {
-        words[i] = {found[i], hashed ? CaseBlindTable::Hash(found[i]) : 0};
-      }
-      FileReply(base_, compare_, answer, hashed ? CaseBlindTable::Hash(answer) : 0,
-                std::span<const StepWord>(words, static_cast<size_t>(count)));
+      FileUnderQuestion(base_, scratch_, question, answer, passes_, compare_);
     } else {
       state_.Question.assign(question);
       reply_.assign(answer);
