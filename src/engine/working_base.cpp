@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 
@@ -184,7 +186,11 @@ void WorkingBase::IndexSentence(size_t index, uint32_t hash) const {
 void WorkingBase::PackNewSentences(size_t bytes) {
   StartSentenceStep();
   packing_ = true;
-  packed_.reserve(bytes);
+  try {
+    packed_.reserve(bytes);
+  } catch (const std::bad_alloc&) {  // the room is taken as it is needed then
+  } catch (const std::length_error&) {
+  }
 }
 
 void WorkingBase::UnpackSentences() {
