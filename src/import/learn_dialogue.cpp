@@ -38,9 +38,10 @@ struct PreparedPair {
 // takes the sentence steps of every pass, which touch only the sentences. The first thread is
 // left the keyword steps, which touch only the keyword lines, and waits only when it catches
 // up. The rest is shared out so that neither thread waits long: with the repeat check the first
-// thread finds the words of every other pair (for those the second one needs to know only
-// whether there are any); without the repeat check a sentence step only appends the answer,
-// and the first thread takes it, while the second finds the words.
+// thread finds the words of every other pair with one key, of every fourth with two (for those
+// the second one needs to know only whether there are any); without the repeat check a
+// sentence step only appends the answer, and the first thread takes it, while the second finds
+// the words.
 class SentenceLearner : private PairSink {
  public:
   SentenceLearner(std::span<const std::string_view> lines, WorkingBase& base, int passes,
@@ -51,6 +52,8 @@ class SentenceLearner : private PairSink {
         passes_(passes),
         compare_(compare),
         sentenceSteps_(compare),
+        // Two keys give the first thread twice the keyword steps, so fewer words to find.
+        wordsEvery_(passes == 1 ? 2 : 4),
         hashed_(base.Indexed()),
         // An answer's hash serves only the sentence index, which an import without the repeat
         // check never makes.
@@ -120,7 +123,8 @@ class SentenceLearner : private PairSink {
     p.question = question;
     p.answer = answer;
     p.replyHash = hashReplies_ ? CaseBlindTable::Hash(answer) : 0;
-    if (sentenceSteps_ && prepared_ % 2 == 1 && answer.find('\r') == std::string_view::npos) {
+    if (sentenceSteps_ && prepared_ % wordsEvery_ == 1 &&
+        answer.find('\r') == std::string_view::npos) {
       // The first pass finds the sentence or adds it, and a second one finds it again; so
       // only whether there is a first pass matters here.
       p.count = -1;
@@ -191,6 +195,8 @@ class SentenceLearner : private PairSink {
   const int passes_;
   const bool compare_;
   const bool sentenceSteps_;
+  const size_t
+      wordsEvery_;  // with the sentence steps: the first thread finds one pair's in so many
   const bool hashed_;
   const bool hashReplies_;
   const std::stop_token* stop_ = nullptr;
