@@ -100,6 +100,7 @@ FsError WorkingBase::Read(const std::filesystem::path& sentList,
   rawLast_ = false;
   changed = false;
   packing_ = false;
+  expectedSentences_ = 0;
   std::string().swap(packed_);
   std::vector<size_t>().swap(packedStarts_);
   bool keptSentences = false;
@@ -169,7 +170,7 @@ void WorkingBase::BuildIndexes() {
 void WorkingBase::BuildSentenceIndex() const {
   sentencesIndexed_ = true;
   sentenceIndex_.Clear();
-  sentenceIndex_.Reserve(SentenceCount());
+  sentenceIndex_.Reserve(std::max(SentenceCount(), expectedSentences_));
   const size_t plain = SentenceCount() - (rawLast_ ? 1 : 0);  // the raw one: once it is split
   for (size_t i = 0; i < plain; ++i) IndexSentence(i);
 }

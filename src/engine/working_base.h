@@ -50,6 +50,9 @@ class WorkingBase {
   // spares an allocation each and writes them as they stand. `bytes` is room to reserve.
   // A sentence holding a CR ends the packing (see UnpackSentences) before it is appended.
   void PackNewSentences(size_t bytes);
+  // Room in the sentence index, when it is made, for this many sentences in all: a run that
+  // will add many spares the index its growing.
+  void ExpectSentences(size_t count) { expectedSentences_ = count; }
   // Makes the packed sentences lines of `sentences` again and ends the packing.
   void UnpackSentences();
   size_t SentenceCount() const { return sentences.size() + packedStarts_.size(); }
@@ -151,6 +154,7 @@ class WorkingBase {
   void BuildSentenceIndex() const;
   std::string_view KeywordOf(size_t index) const;
 
+  size_t expectedSentences_ = 0;
   bool packing_ = false;
   std::string packed_;                // the packed sentences, each followed by CR LF
   std::vector<size_t> packedStarts_;  // where each of them starts in packed_

@@ -374,6 +374,8 @@ ImportCounts LearnDialogue(WorkingBase& base, ConversationState& state,
     size_t bytes = 0;
     for (const std::string_view line : lines) bytes += line.size() + 2;
     base.PackNewSentences(bytes * static_cast<size_t>(LearningPasses(state)));
+    // With the repeat check a pair adds at most one sentence.
+    if (LearningCompares(state)) base.ExpectSentences(sentencesBefore + lines.size() / 2);
   } else {
     base.sentences.reserve(sentencesBefore + lines.size() / 2);
   }
