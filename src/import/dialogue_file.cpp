@@ -127,6 +127,10 @@ std::string_view TrimSpaces(std::string_view s) {
 }
 
 LineKind ClassifyLine(std::string_view line) {
+  // Most lines are plain text: no space at either end, and more than one character.
+  if (line.size() > 1 && line.front() != ' ' && line.back() != ' ' && line != "-----") {
+    return LineKind::Utterance;
+  }
   if (line == "-----") return LineKind::Separator;
   const std::string_view core = TrimSpaces(line);
   if (core.empty() || core == "0") return LineKind::Ignored;
@@ -134,6 +138,7 @@ LineKind ClassifyLine(std::string_view line) {
 }
 
 std::string_view ApplyDashRule(std::string_view line) {
+  if (line.empty() || (line[0] != '-' && line[0] != ' ')) return line;  // most lines
   if (line.size() > 2 && TrimSpaces(line.substr(0, 2)) == "-") return TrimSpaces(line).substr(1);
   return line;
 }
