@@ -129,9 +129,11 @@ TEST(StepWords, FoundWithoutTheStateAsWithIt) {
   std::mt19937 rng(5);
   const std::string alphabet = W1251("аАбБ") + "xX -(),.\xA0!1";
   std::vector<std::string> phrases = table;
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 6000; ++i) {
     std::string phrase;
-    const int length = std::uniform_int_distribution<int>(0, 40)(rng);
+    // Short phrases and long ones.
+    const int length = i % 3 == 2 ? std::uniform_int_distribution<int>(60, 150)(rng)
+                                  : std::uniform_int_distribution<int>(0, 66)(rng);
     for (int k = 0; k < length; ++k) {
       phrase += alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(rng)];
     }
