@@ -91,12 +91,7 @@ FsError WorkingBase::Reload(const std::filesystem::path& sentList,
 FsError WorkingBase::Read(const std::filesystem::path& sentList,
                           const std::filesystem::path& wordList, bool reuse) {
   indexed_ = false;
-  sentencesIndexed_ = false;
-  sentenceIndex_.Clear();
-  keywordIndex_.Clear();
-  nextSame_.clear();
-  keywordLength_.clear();
-  lineIds_.clear();
+  DropIndexes();
   rawLast_ = false;
   changed = false;
   packing_ = false;
@@ -152,13 +147,17 @@ FsError WorkingBase::Save(const std::filesystem::path& sentList,
   return ReplaceFile(wordList, wordImage_);
 }
 
-void WorkingBase::BuildIndexes() {
+void WorkingBase::DropIndexes() {
   sentencesIndexed_ = false;
   sentenceIndex_.Clear();
   keywordIndex_.Clear();
   nextSame_.clear();
   keywordLength_.clear();
   lineIds_.clear();
+}
+
+void WorkingBase::BuildIndexes() {
+  DropIndexes();
   keywordIndex_.Reserve(keywords.size());
   nextSame_.reserve(keywords.size());
   keywordLength_.reserve(keywords.size());

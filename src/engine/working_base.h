@@ -147,6 +147,8 @@ class WorkingBase {
  private:
   FsError Read(const std::filesystem::path& sentList, const std::filesystem::path& wordList,
                bool reuse);
+  // Empties the indexes and the line summaries (indexed_ is left to the caller).
+  void DropIndexes();
   void IndexSentence(size_t index) const;
   void IndexSentence(size_t index, uint32_t hash) const;
   void IndexKeywordLine(size_t index);
