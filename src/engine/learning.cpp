@@ -1,11 +1,17 @@
 #include "engine/learning.h"
 
+#include <bit>
 #include <charconv>
+#include <cstring>
 #include <string_view>
 
 #include "engine/case_blind_table.h"
 #include "engine/keyword_line.h"
 #include "engine/phrase.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace pvx {
 
@@ -52,58 +58,191 @@ constexpr WordCharTable kWordChars;
 
 WordChar WordCharOf(char c) { return kWordChars.of[static_cast<unsigned char>(c)]; }
 
+// Which of up to 64 characters are letters and which part words, one bit a character; bits
+// past the text count as parting.
+struct CharMasks {
+  uint64_t letters = 0;
+  uint64_t parting = 0;
+};
+
+CharMasks MasksOf(const char* p, size_t n) {
+  char block[64];
+  if (n < 64) {  // a short block is read from a copy, never past the text
+    std::memcpy(block, p, n);
+    p = block;
+  }
+  CharMasks m;
+#if defined(__SSE2__)
+  const __m128i latinLow = _mm_set1_epi8('a' - 1);
+  const __m128i latinHigh = _mm_set1_epi8('z' + 1);
+  const __m128i upper = _mm_set1_epi8(static_cast<char>(0xC0));
+  for (int k = 0; k < 4; ++k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    // Latin letters either case: signed comparisons, as every other code from 128 up is
+    // negative; Russian letters are the codes from 192 up, with Ё, ё and the no-break space.
+    const __m128i folded = _mm_or_si128(v, _mm_set1_epi8(0x20));
+    __m128i letter =
+        _mm_and_si128(_mm_cmpgt_epi8(folded, latinLow), _mm_cmplt_epi8(folded, latinHigh));
+    letter = _mm_or_si128(letter, _mm_cmpeq_epi8(_mm_and_si128(v, upper), upper));
+    letter = _mm_or_si128(letter, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(168))));
+    letter = _mm_or_si128(letter, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(184))));
+    letter = _mm_or_si128(letter, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(160))));
+    __m128i parting = _mm_cmpeq_epi8(v, _mm_set1_epi8(' '));
+    parting = _mm_or_si128(parting, _mm_cmpeq_epi8(v, _mm_set1_epi8('(')));
+    parting = _mm_or_si128(parting, _mm_cmpeq_epi8(v, _mm_set1_epi8(')')));
+    parting = _mm_or_si128(parting, _mm_cmpeq_epi8(v, _mm_set1_epi8('-')));
+    m.letters |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(letter))) << (16 * k);
+    m.parting |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(parting)))
+                 << (16 * k);
+  }
+#else
+  for (size_t i = 0; i < 64; ++i) {
+    const WordChar kind = WordCharOf(p[i]);
+    m.letters |= static_cast<uint64_t>(kind == WordChar::Letter) << i;
+    m.parting |= static_cast<uint64_t>(kind == WordChar::Parting) << i;
+  }
+#endif
+  if (n < 64) {
+    const uint64_t past = ~uint64_t{0} << n;
+    m.letters &= ~past;
+    m.parting |= past;
+  }
+  return m;
+}
+
+// The two longest words of a question as they come, the later one on a tie, the second never
+// equal to the first: what the passes of a learning step take, once words shorter than four
+// letters are left out (no pass ever takes one).
+class LongestTwo {
+ public:
+  void Offer(std::string_view word) {
+    if (count_ == 0) {
+      best_ = word;
+      count_ = 1;
+    } else if (word.size() >= best_.size()) {
+      if (word.size() == best_.size() && word == best_) return;  // the same word again
+      second_ = best_;
+      best_ = word;
+      count_ = 2;
+    } else if (count_ == 1 || word.size() >= second_.size()) {
+      second_ = word;
+      count_ = 2;
+    }
+  }
+  int Take(int passes, std::string_view* out) const {
+    const int found = count_ < passes ? count_ : passes;
+    if (found > 0) out[0] = best_;
+    if (found > 1) out[1] = second_;
+    return found;
+  }
+
+ private:
+  std::string_view best_, second_;
+  int count_ = 0;
+};
+
+#if defined(__SIZEOF_INT128__)
+__extension__ using Bits128 = unsigned __int128;
+int CountTrailingZeros(Bits128 bits) {
+  const auto low = static_cast<uint64_t>(bits);
+  return low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(static_cast<uint64_t>(bits >> 64));
+}
+#endif
+int CountTrailingZeros(uint64_t bits) { return std::countr_zero(bits); }
+
+// The words of a text whose masks fill `Bits`, when no sign glues letters together: then every
+// word is a run of letters, and those of four letters or more are offered. Returns false,
+// offering nothing, when a word is glued.
+template <typename Bits>
+bool LetterRunWords(const char* text, Bits letters, Bits parting, LongestTwo& longest) {
+  const Bits glue = ~letters & ~parting;
+  // Glue that follows a letter, carried through its run of glue to where the run ends: a
+  // letter there is glued on. A run that reaches the end loses the carry, as nothing follows.
+  const Bits pastGlue = (glue + (glue & (letters << 1))) & ~glue;
+  if ((pastGlue & letters) != 0) return false;
+  // A word of four letters or more starts where a run of letters starts with four in a row.
+  Bits starts = letters & ~(letters << 1) & (letters >> 1) & (letters >> 2) & (letters >> 3);
+  while (starts != 0) {
+    const int at = CountTrailingZeros(starts);
+    starts &= starts - 1;
+    const int length = CountTrailingZeros(static_cast<Bits>(~(letters >> at)));
+    longest.Offer(std::string_view(text + at, static_cast<size_t>(length)));
+  }
+  return true;
+}
+
 }  // namespace
 
 int StepWords(std::string_view question, int passes, StepWordRoom& room, std::string_view* out) {
-  // A word is a view of the question, or of the glued text when a dropped sign lies inside it;
-  // the glued text never outgrows the question, so its views stay where they are.
-  std::vector<std::string_view>& words = room.words;
+  // A word is the letters of a run of characters between parting ones: a view of the question
+  // when they lie side by side, else glued together in the room (which never outgrows the
+  // question, so its views stay where they are). The runs are read off bit masks 64
+  // characters at a time; a run may go on into the next 64.
+  LongestTwo longest;
+  const char* const text = question.data();
+  const size_t n = question.size();
+  if (n <= 64) {
+    const CharMasks m = MasksOf(text, n);
+    if (LetterRunWords<uint64_t>(text, m.letters, m.parting, longest)) {
+      return longest.Take(passes, out);
+    }
+  }
+#if defined(__SIZEOF_INT128__)
+  else if (n <= 128) {
+    const CharMasks low = MasksOf(text, 64);
+    const CharMasks high = MasksOf(text + 64, n - 64);
+    if (LetterRunWords<Bits128>(text, Bits128{high.letters} << 64 | low.letters,
+                                Bits128{high.parting} << 64 | low.parting, longest)) {
+      return longest.Take(passes, out);
+    }
+  }
+#endif
   std::string& glued = room.glued;
-  words.clear();
   glued.clear();
   glued.reserve(question.size());
-  const char* p = question.data();
-  const char* const end = p + question.size();
-  while (p < end) {
-    if (WordCharOf(*p) != WordChar::Letter) {
-      ++p;
-      continue;
+  bool open = false;  // a run is going on from an earlier block
+  size_t runStart = 0, letters = 0, first = 0, last = 0;
+  auto close = [&](size_t runEnd) {
+    if (letters < 4) return;
+    if (last - first + 1 == letters) {
+      longest.Offer(std::string_view(text + first, letters));
+      return;
     }
-    const char* const start = p;
-    while (p < end && WordCharOf(*p) == WordChar::Letter) ++p;
-    const char* const letters = p;
-    while (p < end && WordCharOf(*p) == WordChar::Glue) ++p;
-    if (p == end || WordCharOf(*p) == WordChar::Parting) {  // nothing glued on
-      words.emplace_back(start, static_cast<size_t>(letters - start));
-      continue;
-    }
-    p = letters;
     const size_t at = glued.size();
-    glued.append(start, p);
-    for (; p < end && WordCharOf(*p) != WordChar::Parting; ++p) {
-      if (WordCharOf(*p) == WordChar::Letter) glued.push_back(*p);
+    for (size_t i = runStart; i < runEnd; ++i) {
+      if (WordCharOf(text[i]) == WordChar::Letter) glued.push_back(text[i]);
     }
-    words.emplace_back(glued.data() + at, glued.size() - at);
-  }
-  // Each pass takes the longest word left, the later one on a tie, and then every word equal
-  // to it is gone.
-  int found = 0;
-  for (int pass = 0; pass < passes; ++pass) {
-    std::string_view best;
-    bool any = false;
-    for (const std::string_view word : words) {
-      if (any && word.size() < best.size()) continue;
-      bool taken = false;
-      for (int k = 0; k < found && !taken; ++k) taken = out[k] == word;
-      if (!taken) {
-        best = word;
-        any = true;
+    longest.Offer(std::string_view(glued.data() + at, glued.size() - at));
+  };
+  for (size_t base = 0; base < n; base += 64) {
+    const CharMasks m = MasksOf(text + base, n - base < 64 ? n - base : 64);
+    unsigned pos = 0;
+    while (pos < 64) {
+      if (!open) {
+        const uint64_t runs = ~m.parting & (~uint64_t{0} << pos);
+        if (runs == 0) break;
+        pos = static_cast<unsigned>(std::countr_zero(runs));
+        open = true;
+        runStart = base + pos;
+        letters = 0;
       }
+      const uint64_t parting = m.parting & (~uint64_t{0} << pos);
+      const unsigned end = parting == 0 ? 64 : static_cast<unsigned>(std::countr_zero(parting));
+      uint64_t inRun = m.letters & (~uint64_t{0} << pos);
+      if (end < 64) inRun &= ~(~uint64_t{0} << end);
+      if (inRun != 0) {
+        if (letters == 0) first = base + static_cast<size_t>(std::countr_zero(inRun));
+        last = base + 63 - static_cast<size_t>(std::countl_zero(inRun));
+        letters += static_cast<size_t>(std::popcount(inRun));
+      }
+      if (end == 64) break;  // the run goes on
+      close(base + end);
+      open = false;
+      pos = end;
     }
-    if (best.size() < 4) break;
-    out[found++] = best;
   }
-  return found;
+  if (open) close(n);
+  return longest.Take(passes, out);
 }
 
 bool HasStepWord(std::string_view question) {

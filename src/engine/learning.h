@@ -43,7 +43,6 @@ int StepWords(ConversationState& state, std::string_view question, int passes, s
 // or into `room` for a word that a dropped sign glued together. The room is reused from call
 // to call.
 struct StepWordRoom {
-  std::vector<std::string_view> words;
   std::string glued;
 };
 int StepWords(std::string_view question, int passes, StepWordRoom& room, std::string_view* out);

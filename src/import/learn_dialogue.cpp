@@ -38,7 +38,7 @@ struct PreparedPair {
 // takes the sentence steps of every pass, which touch only the sentences. The first thread is
 // left the keyword steps, which touch only the keyword lines, and waits only when it catches
 // up. The rest is shared out so that neither thread waits long: with the repeat check the first
-// thread finds the words of every other pair with one key, of every fourth with two (for those
+// thread finds the words of every third pair with one key, of every sixth with two (for those
 // the second one needs to know only whether there are any); without the repeat check a
 // sentence step only appends the answer, and the first thread takes it, while the second finds
 // the words.
@@ -53,7 +53,7 @@ class SentenceLearner : private PairSink {
         compare_(compare),
         sentenceSteps_(compare),
         // Two keys give the first thread twice the keyword steps, so fewer words to find.
-        wordsEvery_(passes == 1 ? 2 : 4),
+        wordsEvery_(passes == 1 ? 3 : 6),
         hashed_(base.Indexed()),
         // An answer's hash serves only the sentence index, which an import without the repeat
         // check never makes.

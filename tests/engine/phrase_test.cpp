@@ -127,15 +127,23 @@ TEST(StepWords, FoundWithoutTheStateAsWithIt) {
       "\t\t" + W1251("табуляция"),  // a tab is dropped, not a space
   };
   std::mt19937 rng(5);
-  const std::string alphabet = W1251("аАбБ") + "xX -(),.\xA0!1";
+  // Letters at the edges of their ranges, parting characters, and signs that glue (the codes
+  // next to the letters' among them).
+  const std::string alphabet = W1251("аАбБяЯёЁ") + "xXaAzZ -(),.\xA0!1@[`{\x7F\x80\xA7\xA9\xB7\xB9\xBF";
+  std::string wordy = alphabet;
+  for (int k = 0; k < 6; ++k) wordy += W1251("жЖюЮ") + "qQ";
   std::vector<std::string> phrases = table;
   for (int i = 0; i < 6000; ++i) {
     std::string phrase;
-    // Short phrases and long ones.
-    const int length = i % 3 == 2 ? std::uniform_int_distribution<int>(60, 150)(rng)
-                                  : std::uniform_int_distribution<int>(0, 66)(rng);
+    // Short phrases and long ones, many around the lengths where the text is cut in blocks.
+    const int length = i % 3 == 2   ? std::uniform_int_distribution<int>(60, 300)(rng)
+                       : i % 3 == 1 ? std::uniform_int_distribution<int>(0, 66)(rng)
+                                    : 64 * std::uniform_int_distribution<int>(1, 3)(rng) +
+                                          std::uniform_int_distribution<int>(-3, 3)(rng);
+    // Every other phrase mostly letters, for long words.
+    const std::string& pool = i % 2 == 0 ? alphabet : wordy;
     for (int k = 0; k < length; ++k) {
-      phrase += alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(rng)];
+      phrase += pool[std::uniform_int_distribution<size_t>(0, pool.size() - 1)(rng)];
     }
     phrases.push_back(phrase);
   }
