@@ -49,8 +49,16 @@ uint32_t CaseBlindTable::Hash(std::string_view text) {
     h = (h ^ Fold(block)) * 0xff51afd7ed558ccdULL;
     h ^= h >> 32;
   };
-  for (; left >= 8; left -= 8, p += 8) mix(Load(p, 8));
-  if (left > 0) mix(Load(p, left));
+  if (left >= 8) {
+    // Eight characters at a time, the last eight read whole, overlapping those before them.
+    const char* const last = p + left - 8;
+    for (; p < last; p += 8) mix(Load(p, 8));
+    mix(Load(last, 8));
+  } else if (left >= 4) {
+    mix(Load(p, 4) | Load(p + left - 4, 4) << 32);
+  } else if (left > 0) {
+    mix(Load(p, 1) | Load(p + left / 2, 1) << 8 | Load(p + left - 1, 1) << 16);
+  }
   h ^= h >> 29;
   h *= 0xc4ceb9fe1a85ec53ULL;
   h ^= h >> 32;

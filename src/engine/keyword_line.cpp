@@ -18,6 +18,7 @@ void Keep(LineIds& ids, double value) {
   if (!(value >= 1 && value <= 9007199254740992.0 && std::floor(value) == value)) return;
   const auto whole = static_cast<uint64_t>(value);
   if (whole > ids.largest) ids.largest = whole;
+  ids.filter |= uint64_t{1} << LineIds::FilterBit(whole);
   if (ids.values) ids.values->Insert(whole);
 }
 
@@ -65,6 +66,7 @@ void LineIds::Read(const std::string& line) {
   const std::string_view rest = std::string_view(line).substr(line.find('>') + 1);
   hasId = false;
   largest = 0;
+  filter = 0;
   values.reset();
   if (line.size() >= kLongLine) values = std::make_unique<IdSet>();
   size_t start = 0;
@@ -73,8 +75,12 @@ void LineIds::Read(const std::string& line) {
     Keep(*this, IdValue(rest.substr(start, dash - start)));
     start = dash + 1;
   }
-  tail.assign(rest.substr(start));
-  length = line.size();
+  if (start < rest.size()) {
+    tail = std::make_unique<std::string>(rest.substr(start));
+  } else {
+    tail.reset();
+  }
+  length = static_cast<uint32_t>(line.size());
 }
 
 void FileId(std::string& line, LineIds* ids, size_t id, bool& found, bool& linked) {
@@ -84,7 +90,7 @@ void FileId(std::string& line, LineIds* ids, size_t id, bool& found, bool& linke
     if (!linked && ids->hasId) {
       if (ids->values) {
         linked = ids->values->Contains(id);
-      } else if (id <= ids->largest) {
+      } else if (id <= ids->largest && ids->MayHold(id)) {
         ScanLine(line, id, linked);
       }
     }
@@ -102,15 +108,15 @@ void FileId(std::string& line, LineIds* ids, size_t id, bool& found, bool& linke
     ids->Read(line);  // long now: from here on all its values are kept
     return;
   }
-  if (ids->tail.empty()) {
+  if (!ids->tail) {
     Keep(*ids, static_cast<double>(id));  // the id as written is the whole of the new id
   } else {
-    ids->tail += text;
-    Keep(*ids, IdValue(ids->tail));
-    ids->tail.clear();
+    *ids->tail += text;
+    Keep(*ids, IdValue(*ids->tail));
+    ids->tail.reset();
   }
   ids->hasId = true;
-  ids->length = line.size();
+  ids->length = static_cast<uint32_t>(line.size());
 }
 
 }  // namespace pvx

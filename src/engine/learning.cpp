@@ -259,13 +259,17 @@ bool HasStepWord(std::string_view question) {
 }
 
 size_t SentenceStep(WorkingBase& base, bool compare, std::string_view reply, uint32_t replyHash,
-                    size_t& previous, bool oneLine) {
+                    size_t& previous) {
   // The last equal sentence, or the reply appended. A second pass finds the sentence that the
   // first one found or added, as nothing changes the sentences in between; a reply holding a
   // CR is split in between, so it is looked up again.
   base.StartSentenceStep();
   size_t id = 0;
-  if (compare) id = previous != 0 && oneLine ? previous : base.LastEqualSentence(reply, replyHash);
+  if (compare) {
+    id = previous != 0 && reply.find('\r') == std::string_view::npos
+             ? previous
+             : base.LastEqualSentence(reply, replyHash);
+  }
   if (id == 0) id = base.AppendSentence(reply, replyHash);
   previous = id;
   return id;
@@ -282,7 +286,6 @@ void KeywordStep(WorkingBase& base, const StepWord& w, size_t id, bool& linked) 
   char digits[24];
   const auto end = std::to_chars(digits, digits + sizeof digits, id).ptr;
   std::string line;
-  line.reserve(w.text.size() + static_cast<size_t>(end - digits) + 2);
   line.append(w.text).append(1, '>').append(digits, end).append(1, '-');
   if (w.text.find('>') == std::string_view::npos) {
     base.AppendKeywordLine(std::move(line), w.text.size(), w.hash);
@@ -294,11 +297,10 @@ void KeywordStep(WorkingBase& base, const StepWord& w, size_t id, bool& linked) 
 void FileReply(WorkingBase& base, bool compare, std::string_view reply, uint32_t replyHash,
                std::span<const StepWord> words) {
   bool linked = false;
-  const bool oneLine = reply.find('\r') == std::string_view::npos;
   size_t previous = 0;
   for (const StepWord& w : words) {
     base.changed = true;
-    const size_t id = SentenceStep(base, compare, reply, replyHash, previous, oneLine);
+    const size_t id = SentenceStep(base, compare, reply, replyHash, previous);
     KeywordStep(base, w, id, linked);
   }
 }

@@ -54,10 +54,9 @@ void FileUnderQuestion(WorkingBase& base, ConversationState& state, std::string_
 
 // The two halves of one pass, which touch different lists and can run on different threads.
 // The sentence step: the id of the last sentence equal to `reply` (with `compare`), or of the
-// reply appended; `previous` is the id the step's previous pass found (0 on the first), and
-// `oneLine` says that the reply holds no CR.
+// reply appended; `previous` is the id the step's previous pass found (0 on the first).
 size_t SentenceStep(WorkingBase& base, bool compare, std::string_view reply, uint32_t replyHash,
-                    size_t& previous, bool oneLine);
+                    size_t& previous);
 // The keyword step: files `id` in the first line of `word` that holds an id, or appends a line
 // for it. `linked` is carried from pass to pass of one step.
 void KeywordStep(WorkingBase& base, const StepWord& word, size_t id, bool& linked);

@@ -193,6 +193,19 @@ void WorkingBase::PackNewSentences(size_t bytes) {
   }
 }
 
+void WorkingBase::ExpectKeywordLines(size_t count) {
+  try {
+    keywords.reserve(count);
+    if (indexed_) {
+      nextSame_.reserve(count);
+      keywordLength_.reserve(count);
+      lineIds_.reserve(count);
+    }
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+}
+
 void WorkingBase::UnpackSentences() {
   packing_ = false;
   sentences.reserve(SentenceCount());

@@ -53,6 +53,10 @@ class WorkingBase {
   // Room in the sentence index, when it is made, for this many sentences in all: a run that
   // will add many spares the index its growing.
   void ExpectSentences(size_t count) { expectedSentences_ = count; }
+  // Room for this many keyword lines in all, reserved and not yet used (nothing is touched
+  // before it is needed), so that a run that adds many never moves the lines and their
+  // summaries as it grows; if the room cannot be had, it is taken as it is needed.
+  void ExpectKeywordLines(size_t count);
   // Makes the packed sentences lines of `sentences` again and ends the packing.
   void UnpackSentences();
   size_t SentenceCount() const { return sentences.size() + packedStarts_.size(); }

@@ -166,16 +166,15 @@ class SentenceLearner : private PairSink {
     PreparedPair& p = ring_[count_ % kRing];
     if (sentenceSteps_) {
       inStep_ = true;
-      const bool oneLine = p.answer.find('\r') == std::string_view::npos;
       size_t previous = 0;
       if (p.count < 0) {
         if (p.id[0] != 0) {
-          p.id[0] = SentenceStep(base_, compare_, p.answer, p.replyHash, previous, oneLine);
+          p.id[0] = SentenceStep(base_, compare_, p.answer, p.replyHash, previous);
           p.id[1] = p.id[0];
         }
       } else {
         for (int i = 0; i < p.count; ++i) {
-          p.id[i] = SentenceStep(base_, compare_, p.answer, p.replyHash, previous, oneLine);
+          p.id[i] = SentenceStep(base_, compare_, p.answer, p.replyHash, previous);
         }
       }
       inStep_ = false;
@@ -246,12 +245,11 @@ class Learner : public PairSink {
       Prefetch(kTextsAhead, &WorkingBase::PrefetchKeywordText);
       const Looked& words = looked_[pairs_ % kLook];
       bool linked = false;
-      const bool oneLine = p->answer.find('\r') == std::string_view::npos;
       size_t previous = 0;
       for (int i = 0; i < words.count; ++i) {
         const size_t id = ahead.TakesSentenceSteps()
                               ? p->id[i]
-                              : SentenceStep(base_, compare_, p->answer, 0, previous, oneLine);
+                              : SentenceStep(base_, compare_, p->answer, 0, previous);
         KeywordStep(base_, StepWord{words.word[i], words.hash[i]}, id, linked);
       }
       changed_ = changed_ || words.count > 0;
@@ -376,6 +374,9 @@ ImportCounts LearnDialogue(WorkingBase& base, ConversationState& state,
     base.PackNewSentences(bytes * static_cast<size_t>(LearningPasses(state)));
     // With the repeat check a pair adds at most one sentence.
     if (LearningCompares(state)) base.ExpectSentences(sentencesBefore + lines.size() / 2);
+    // And at most one keyword line a pass.
+    base.ExpectKeywordLines(keywordsBefore +
+                            lines.size() / 2 * static_cast<size_t>(LearningPasses(state)));
   } else {
     base.sentences.reserve(sentencesBefore + lines.size() / 2);
   }
