@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <charconv>
-#include <cstring>
 #include <string_view>
 
 #include "engine/case_blind_table.h"
@@ -65,48 +64,55 @@ struct CharMasks {
   uint64_t parting = 0;
 };
 
-CharMasks MasksOf(const char* p, size_t n) {
-  char block[64];
-  if (n < 64) {  // a short block is read from a copy, never past the text
-    std::memcpy(block, p, n);
-    p = block;
-  }
-  CharMasks m;
 #if defined(__SSE2__)
-  const __m128i latinLow = _mm_set1_epi8('a' - 1);
-  const __m128i latinHigh = _mm_set1_epi8('z' + 1);
+// The letter and parting bits of 16 characters.
+void Masks16(const char* p, uint32_t& letters, uint32_t& parting) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  // Latin letters either case: signed comparisons, as every other code from 128 up is
+  // negative; Russian letters are the codes from 192 up, with Ё, ё and the no-break space.
+  const __m128i folded = _mm_or_si128(v, _mm_set1_epi8(0x20));
+  __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(folded, _mm_set1_epi8('a' - 1)),
+                                 _mm_cmplt_epi8(folded, _mm_set1_epi8('z' + 1)));
   const __m128i upper = _mm_set1_epi8(static_cast<char>(0xC0));
-  for (int k = 0; k < 4; ++k) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-    // Latin letters either case: signed comparisons, as every other code from 128 up is
-    // negative; Russian letters are the codes from 192 up, with Ё, ё and the no-break space.
-    const __m128i folded = _mm_or_si128(v, _mm_set1_epi8(0x20));
-    __m128i letter =
-        _mm_and_si128(_mm_cmpgt_epi8(folded, latinLow), _mm_cmplt_epi8(folded, latinHigh));
-    letter = _mm_or_si128(letter, _mm_cmpeq_epi8(_mm_and_si128(v, upper), upper));
-    letter = _mm_or_si128(letter, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(168))));
-    letter = _mm_or_si128(letter, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(184))));
-    letter = _mm_or_si128(letter, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(160))));
-    __m128i parting = _mm_cmpeq_epi8(v, _mm_set1_epi8(' '));
-    parting = _mm_or_si128(parting, _mm_cmpeq_epi8(v, _mm_set1_epi8('(')));
-    parting = _mm_or_si128(parting, _mm_cmpeq_epi8(v, _mm_set1_epi8(')')));
-    parting = _mm_or_si128(parting, _mm_cmpeq_epi8(v, _mm_set1_epi8('-')));
-    m.letters |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(letter))) << (16 * k);
-    m.parting |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(parting)))
-                 << (16 * k);
+  letter = _mm_or_si128(letter, _mm_cmpeq_epi8(_mm_and_si128(v, upper), upper));
+  letter = _mm_or_si128(letter, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(168))));
+  letter = _mm_or_si128(letter, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(184))));
+  letter = _mm_or_si128(letter, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(160))));
+  __m128i part = _mm_cmpeq_epi8(v, _mm_set1_epi8(' '));
+  part = _mm_or_si128(part, _mm_cmpeq_epi8(v, _mm_set1_epi8('(')));
+  part = _mm_or_si128(part, _mm_cmpeq_epi8(v, _mm_set1_epi8(')')));
+  part = _mm_or_si128(part, _mm_cmpeq_epi8(v, _mm_set1_epi8('-')));
+  letters = static_cast<uint32_t>(_mm_movemask_epi8(letter));
+  parting = static_cast<uint32_t>(_mm_movemask_epi8(part));
+}
+#endif
+
+CharMasks MasksOf(const char* p, size_t n) {
+  CharMasks m;
+  size_t i = 0;
+#if defined(__SSE2__)
+  uint32_t letters = 0, parting = 0;
+  for (; i + 16 <= n; i += 16) {
+    Masks16(p + i, letters, parting);
+    m.letters |= uint64_t{letters} << i;
+    m.parting |= uint64_t{parting} << i;
   }
-#else
-  for (size_t i = 0; i < 64; ++i) {
-    const WordChar kind = WordCharOf(p[i]);
-    m.letters |= static_cast<uint64_t>(kind == WordChar::Letter) << i;
-    m.parting |= static_cast<uint64_t>(kind == WordChar::Parting) << i;
+  if (i < n && n >= 16) {
+    // The last few characters: the sixteen that end the text are read, never past it, and
+    // the bits of those already done dropped.
+    const size_t done = 16 - (n - i);
+    Masks16(p + n - 16, letters, parting);
+    m.letters |= uint64_t{letters >> done} << i;
+    m.parting |= uint64_t{parting >> done} << i;
+    i = n;
   }
 #endif
-  if (n < 64) {
-    const uint64_t past = ~uint64_t{0} << n;
-    m.letters &= ~past;
-    m.parting |= past;
+  for (; i < n; ++i) {
+    const WordChar kind = WordCharOf(p[i]);
+    m.letters |= uint64_t{kind == WordChar::Letter} << i;
+    m.parting |= uint64_t{kind == WordChar::Parting} << i;
   }
+  if (n < 64) m.parting |= ~uint64_t{0} << n;
   return m;
 }
 

@@ -330,28 +330,25 @@ void WorkingBase::PrefetchKeywordSlot(uint32_t hash) const {
   if (indexed_) keywordIndex_.PrefetchSlot(hash);
 }
 
-void WorkingBase::PrefetchKeywordRing(uint32_t hash) const {
-  if (!indexed_) return;
+uint32_t WorkingBase::PrefetchKeywordRing(uint32_t hash) const {
+  if (!indexed_) return kNone;
   const uint32_t last = keywordIndex_.FirstWithHash(hash);
-  if (last == CaseBlindTable::kNone) return;
-  __builtin_prefetch(&nextSame_[last]);
+  if (last < nextSame_.size()) __builtin_prefetch(&nextSame_[last]);
+  return last;
 }
 
-void WorkingBase::PrefetchKeywordLine(uint32_t hash) const {
-  if (!indexed_) return;
-  const uint32_t last = keywordIndex_.FirstWithHash(hash);
-  if (last == CaseBlindTable::kNone) return;
+uint32_t WorkingBase::PrefetchKeywordLine(uint32_t last) const {
+  if (last >= nextSame_.size()) return kNone;
   const uint32_t first = nextSame_[last];
+  if (first >= lineIds_.size() || first >= keywords.size()) return kNone;
   __builtin_prefetch(&keywords[first]);
   __builtin_prefetch(&lineIds_[first]);
   __builtin_prefetch(&keywordLength_[first]);
+  return first;
 }
 
-void WorkingBase::PrefetchKeywordText(uint32_t hash) const {
-  if (!indexed_) return;
-  const uint32_t last = keywordIndex_.FirstWithHash(hash);
-  if (last == CaseBlindTable::kNone) return;
-  __builtin_prefetch(keywords[nextSame_[last]].data());
+void WorkingBase::PrefetchKeywordText(uint32_t first) const {
+  if (first < keywords.size()) __builtin_prefetch(keywords[first].data());
 }
 
 void WorkingBase::PrefetchSentenceSlot(uint32_t hash) const {

@@ -106,13 +106,18 @@ class WorkingBase {
   // are built; otherwise null, and the line is read as it stands.
   LineIds* IdsOfLine(size_t line);
 
-  // Fetching ahead: a lookup of a keyword with this hash comes soon. Each step fetches what the
-  // next one reads, a little later: the index slot, the place of the keyword's first line,
-  // that line's entries, and its text. All touch only the keyword side.
+  // Fetching ahead: a lookup of a keyword with this hash comes soon. Each stage fetches what
+  // the next one reads, a little later, and hands it what it found: the index slot, the place
+  // of the keyword's first line, that line's entries, and its text. What a stage finds is only
+  // a hint (another keyword may share the hash, and lines may be added in between); kNone
+  // passed on ends the fetching. All touch only the keyword side.
+  static constexpr uint32_t kNone = CaseBlindTable::kNone;
   void PrefetchKeywordSlot(uint32_t hash) const;
-  void PrefetchKeywordRing(uint32_t hash) const;
-  void PrefetchKeywordLine(uint32_t hash) const;
-  void PrefetchKeywordText(uint32_t hash) const;
+  // Returns the last line stored for the hash.
+  uint32_t PrefetchKeywordRing(uint32_t hash) const;
+  // Given that last line, returns the first line of its keyword.
+  uint32_t PrefetchKeywordLine(uint32_t last) const;
+  void PrefetchKeywordText(uint32_t first) const;
   // The same for a lookup of a sentence: its index slot, then its text. Both touch only the
   // sentence side, and nothing before the sentence index is made.
   void PrefetchSentenceSlot(uint32_t hash) const;

@@ -21,8 +21,7 @@ namespace {
 
 // One pair as the second thread leaves it for the first: the question and the answer, the
 // lines read once its cycle is done, the words the passes file the answer under with their
-// hashes, and (when the second thread takes the sentence steps) the ids of the sentences the
-// passes found or added.
+// hashes, and the ids of the sentences the passes found or added.
 struct PreparedPair {
   std::string_view question;
   std::string_view answer;
@@ -34,14 +33,13 @@ struct PreparedPair {
   uint32_t replyHash;
 };
 
-// Runs ahead of the learning on a second thread: pairs the lines and, with the repeat check,
-// takes the sentence steps of every pass, which touch only the sentences. The first thread is
-// left the keyword steps, which touch only the keyword lines, and waits only when it catches
-// up. The rest is shared out so that neither thread waits long: with the repeat check the first
-// thread finds the words of every third pair with one key, of every sixth with two (for those
-// the second one needs to know only whether there are any); without the repeat check a
-// sentence step only appends the answer, and the first thread takes it, while the second finds
-// the words.
+// Runs ahead of the learning on a second thread: pairs the lines, finds the words and takes
+// the sentence steps of every pass, which touch only the sentences. The first thread is left
+// the keyword steps, which touch only the keyword lines, and waits only when it catches up.
+// With the repeat check, where a sentence step looks the answer up, the first thread also
+// finds the words of every third pair with one key and of every sixth with two, so that
+// neither thread waits long (for those pairs the second one needs to know only whether there
+// are any, as a second pass finds the sentence the first found or added).
 class SentenceLearner : private PairSink {
  public:
   SentenceLearner(std::span<const std::string_view> lines, WorkingBase& base, int passes,
@@ -51,9 +49,8 @@ class SentenceLearner : private PairSink {
         base_(base),
         passes_(passes),
         compare_(compare),
-        sentenceSteps_(compare),
         // Two keys give the first thread twice the keyword steps, so fewer words to find.
-        wordsEvery_(passes == 1 ? 3 : 6),
+        wordsEvery_(passes == 1 ? 3 : 1000000),
         hashed_(base.Indexed()),
         // An answer's hash serves only the sentence index, which an import without the repeat
         // check never makes.
@@ -94,7 +91,6 @@ class SentenceLearner : private PairSink {
   }
   // Pair `k` if the second thread has it already, without waiting.
   const PreparedPair* Peek(size_t k) const { return k < seenReady_ ? &ring_[k % kRing] : nullptr; }
-  bool TakesSentenceSteps() const { return sentenceSteps_; }
   // The first thread is done with the pairs before `k + 1`; told the second one in batches.
   void Used(size_t k) {
     if ((k + 1) % kUsedBatch == 0) used_.store(k + 1, std::memory_order_release);
@@ -123,7 +119,7 @@ class SentenceLearner : private PairSink {
     p.question = question;
     p.answer = answer;
     p.replyHash = hashReplies_ ? CaseBlindTable::Hash(answer) : 0;
-    if (sentenceSteps_ && prepared_ % wordsEvery_ == 1 &&
+    if (compare_ && prepared_ % wordsEvery_ == 1 &&
         answer.find('\r') == std::string_view::npos) {
       // The first pass finds the sentence or adds it, and a second one finds it again; so
       // only whether there is a first pass matters here.
@@ -152,7 +148,7 @@ class SentenceLearner : private PairSink {
     ++prepared_;
     // The sentence lookups are started here and made a few pairs later, when the memory they
     // need has come.
-    if (sentenceSteps_) {
+    if (compare_) {
       base_.PrefetchSentenceSlot(ring_[(prepared_ - 1) % kRing].replyHash);
       if (prepared_ > kTextAhead) {
         base_.PrefetchSentence(ring_[(prepared_ - kTextAhead) % kRing].replyHash);
@@ -164,21 +160,19 @@ class SentenceLearner : private PairSink {
   // Takes the sentence steps of the oldest prepared pair and hands it to the first thread.
   void Publish() {
     PreparedPair& p = ring_[count_ % kRing];
-    if (sentenceSteps_) {
-      inStep_ = true;
-      size_t previous = 0;
-      if (p.count < 0) {
-        if (p.id[0] != 0) {
-          p.id[0] = SentenceStep(base_, compare_, p.answer, p.replyHash, previous);
-          p.id[1] = p.id[0];
-        }
-      } else {
-        for (int i = 0; i < p.count; ++i) {
-          p.id[i] = SentenceStep(base_, compare_, p.answer, p.replyHash, previous);
-        }
+    inStep_ = true;
+    size_t previous = 0;
+    if (p.count < 0) {
+      if (p.id[0] != 0) {
+        p.id[0] = SentenceStep(base_, compare_, p.answer, p.replyHash, previous);
+        p.id[1] = p.id[0];
       }
-      inStep_ = false;
+    } else {
+      for (int i = 0; i < p.count; ++i) {
+        p.id[i] = SentenceStep(base_, compare_, p.answer, p.replyHash, previous);
+      }
     }
+    inStep_ = false;
     ready_.store(++count_, std::memory_order_release);
   }
 
@@ -193,9 +187,7 @@ class SentenceLearner : private PairSink {
   WorkingBase& base_;
   const int passes_;
   const bool compare_;
-  const bool sentenceSteps_;
-  const size_t
-      wordsEvery_;  // with the sentence steps: the first thread finds one pair's in so many
+  const size_t wordsEvery_;  // with the repeat check: the first thread finds one pair's in so many
   const bool hashed_;
   const bool hashReplies_;
   const std::stop_token* stop_ = nullptr;
@@ -239,18 +231,11 @@ class Learner : public PairSink {
       // The words of the pairs a little ahead are found now, and their keyword lookups
       // started, so that the memory they need is at hand when they come.
       LookAhead(pairs_ + kSlotsAhead + 1);
-      Prefetch(kSlotsAhead, &WorkingBase::PrefetchKeywordSlot);
-      Prefetch(kRingAhead, &WorkingBase::PrefetchKeywordRing);
-      Prefetch(kLinesAhead, &WorkingBase::PrefetchKeywordLine);
-      Prefetch(kTextsAhead, &WorkingBase::PrefetchKeywordText);
+      Prefetch();
       const Looked& words = looked_[pairs_ % kLook];
       bool linked = false;
-      size_t previous = 0;
       for (int i = 0; i < words.count; ++i) {
-        const size_t id = ahead.TakesSentenceSteps()
-                              ? p->id[i]
-                              : SentenceStep(base_, compare_, p->answer, 0, previous);
-        KeywordStep(base_, StepWord{words.word[i], words.hash[i]}, id, linked);
+        KeywordStep(base_, StepWord{words.word[i], words.hash[i]}, p->id[i], linked);
       }
       changed_ = changed_ || words.count > 0;
       lastQuestion_ = p->question;
@@ -310,6 +295,7 @@ class Learner : public PairSink {
       const PreparedPair* p = ahead_->Peek(lookedEnd_);
       if (!p) return;
       Looked& l = looked_[lookedEnd_ % kLook];
+      l.line[0] = l.line[1] = WorkingBase::kNone;
       if (p->count >= 0) {
         l.count = p->count;
         for (int i = 0; i < p->count; ++i) {
@@ -323,12 +309,25 @@ class Learner : public PairSink {
     }
   }
 
-  // One step of fetching ahead for the words of the pair `distance` pairs on, if they are
-  // found.
-  void Prefetch(size_t distance, void (WorkingBase::*step)(uint32_t) const) const {
-    if (pairs_ + distance >= lookedEnd_) return;
-    const Looked& next = looked_[(pairs_ + distance) % kLook];
-    for (int i = 0; i < next.count; ++i) (base_.*step)(next.hash[i]);
+  // The stages of fetching ahead for the words of the pairs a few pairs on, each stage
+  // taking up what the one before found, if their words are found.
+  void Prefetch() {
+    if (pairs_ + kSlotsAhead < lookedEnd_) {
+      const Looked& l = looked_[(pairs_ + kSlotsAhead) % kLook];
+      for (int i = 0; i < l.count; ++i) base_.PrefetchKeywordSlot(l.hash[i]);
+    }
+    if (pairs_ + kRingAhead < lookedEnd_) {
+      Looked& l = looked_[(pairs_ + kRingAhead) % kLook];
+      for (int i = 0; i < l.count; ++i) l.line[i] = base_.PrefetchKeywordRing(l.hash[i]);
+    }
+    if (pairs_ + kLinesAhead < lookedEnd_) {
+      Looked& l = looked_[(pairs_ + kLinesAhead) % kLook];
+      for (int i = 0; i < l.count; ++i) l.line[i] = base_.PrefetchKeywordLine(l.line[i]);
+    }
+    if (pairs_ + kTextsAhead < lookedEnd_) {
+      const Looked& l = looked_[(pairs_ + kTextsAhead) % kLook];
+      for (int i = 0; i < l.count; ++i) base_.PrefetchKeywordText(l.line[i]);
+    }
   }
 
   // The words of a pair found ahead; a glued word lies in the entry's own room, which stays
@@ -337,6 +336,7 @@ class Learner : public PairSink {
     StepWordRoom room;
     std::string_view word[2];
     uint32_t hash[2];
+    uint32_t line[2];  // what the last stage of fetching ahead found
     int count = 0;
   };
   static constexpr size_t kLook = 32;  // more than kSlotsAhead + 1
