@@ -36,10 +36,10 @@ struct PreparedPair {
 // Runs ahead of the learning on a second thread: pairs the lines, finds the words and takes
 // the sentence steps of every pass, which touch only the sentences. The first thread is left
 // the keyword steps, which touch only the keyword lines, and waits only when it catches up.
-// With the repeat check, where a sentence step looks the answer up, the first thread also
-// finds the words of every third pair with one key and of every sixth with two, so that
-// neither thread waits long (for those pairs the second one needs to know only whether there
-// are any, as a second pass finds the sentence the first found or added).
+// With the repeat check and one key, where a sentence step looks the answer up and the first
+// thread has but one keyword step a pair, the first thread also finds the words of every third
+// pair, so that neither thread waits long (for those pairs the second one needs to know only
+// whether there are any).
 class SentenceLearner : private PairSink {
  public:
   SentenceLearner(std::span<const std::string_view> lines, WorkingBase& base, int passes,
@@ -49,8 +49,7 @@ class SentenceLearner : private PairSink {
         base_(base),
         passes_(passes),
         compare_(compare),
-        // Two keys give the first thread twice the keyword steps, so fewer words to find.
-        wordsEvery_(passes == 1 ? 3 : 1000000),
+        wordsEvery_(compare && passes == 1 ? 3 : 0),
         hashed_(base.Indexed()),
         // An answer's hash serves only the sentence index, which an import without the repeat
         // check never makes.
@@ -119,7 +118,7 @@ class SentenceLearner : private PairSink {
     p.question = question;
     p.answer = answer;
     p.replyHash = hashReplies_ ? CaseBlindTable::Hash(answer) : 0;
-    if (compare_ && prepared_ % wordsEvery_ == 1 &&
+    if (wordsEvery_ != 0 && prepared_ % wordsEvery_ == 1 &&
         answer.find('\r') == std::string_view::npos) {
       // The first pass finds the sentence or adds it, and a second one finds it again; so
       // only whether there is a first pass matters here.
@@ -187,7 +186,7 @@ class SentenceLearner : private PairSink {
   WorkingBase& base_;
   const int passes_;
   const bool compare_;
-  const size_t wordsEvery_;  // with the repeat check: the first thread finds one pair's in so many
+  const size_t wordsEvery_;  // the first thread finds the words of one pair in so many, or none
   const bool hashed_;
   const bool hashReplies_;
   const std::stop_token* stop_ = nullptr;
