@@ -24,6 +24,11 @@ class IdSet {
     }
   }
 
+  // Asks the processor to fetch the slot where a lookup of `value` starts.
+  void PrefetchSlot(uint64_t value) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[Start(value)]);
+  }
+
   bool Contains(uint64_t value) const {
     if (slots_.empty() || value == 0) return false;
     for (size_t i = Start(value);; i = (i + 1) & mask_) {

@@ -1,5 +1,6 @@
 #include "engine/learning.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <string_view>
@@ -291,7 +292,10 @@ void KeywordStep(WorkingBase& base, const StepWord& w, size_t id, bool& linked) 
   }
   char digits[24];
   const auto end = std::to_chars(digits, digits + sizeof digits, id).ptr;
+  // A new line is given room for a few more ids, as most keywords come again.
+  constexpr size_t kNewLineRoom = 47;
   std::string line;
+  line.reserve(std::max(w.text.size() + static_cast<size_t>(end - digits) + 2, kNewLineRoom));
   line.append(w.text).append(1, '>').append(digits, end).append(1, '-');
   if (w.text.find('>') == std::string_view::npos) {
     base.AppendKeywordLine(std::move(line), w.text.size(), w.hash);

@@ -348,7 +348,16 @@ uint32_t WorkingBase::PrefetchKeywordLine(uint32_t last) const {
 }
 
 void WorkingBase::PrefetchKeywordText(uint32_t first) const {
-  if (first < keywords.size()) __builtin_prefetch(keywords[first].data());
+  if (first >= keywords.size() || first >= lineIds_.size()) return;
+  const std::string& line = keywords[first];
+  __builtin_prefetch(line.data());
+  __builtin_prefetch(line.data() + line.size());
+  if (const IdSet* values = lineIds_[first].values.get()) __builtin_prefetch(values);
+}
+
+void WorkingBase::PrefetchKeywordValue(uint32_t first, size_t id) const {
+  if (first >= lineIds_.size()) return;
+  if (const IdSet* values = lineIds_[first].values.get()) values->PrefetchSlot(id);
 }
 
 void WorkingBase::PrefetchSentenceSlot(uint32_t hash) const {

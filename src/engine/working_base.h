@@ -108,9 +108,10 @@ class WorkingBase {
 
   // Fetching ahead: a lookup of a keyword with this hash comes soon. Each stage fetches what
   // the next one reads, a little later, and hands it what it found: the index slot, the place
-  // of the keyword's first line, that line's entries, and its text. What a stage finds is only
-  // a hint (another keyword may share the hash, and lines may be added in between); kNone
-  // passed on ends the fetching. All touch only the keyword side.
+  // of the keyword's first line, that line's entries, its text (where it starts and where an
+  // id is appended) with its set of values, and the place of the id to file in that set.
+  // What a stage finds is only a hint (another keyword may share the hash, and lines may be
+  // added in between); kNone passed on ends the fetching. All touch only the keyword side.
   static constexpr uint32_t kNone = CaseBlindTable::kNone;
   void PrefetchKeywordSlot(uint32_t hash) const;
   // Returns the last line stored for the hash.
@@ -118,6 +119,7 @@ class WorkingBase {
   // Given that last line, returns the first line of its keyword.
   uint32_t PrefetchKeywordLine(uint32_t last) const;
   void PrefetchKeywordText(uint32_t first) const;
+  void PrefetchKeywordValue(uint32_t first, size_t id) const;
   // The same for a lookup of a sentence: its index slot, then its text. Both touch only the
   // sentence side, and nothing before the sentence index is made.
   void PrefetchSentenceSlot(uint32_t hash) const;

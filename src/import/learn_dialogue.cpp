@@ -85,7 +85,13 @@ class SentenceLearner : private PairSink {
       }
       std::this_thread::yield();
     }
-    __builtin_prefetch(&ring_[(k + kFetchAhead) % kRing]);
+    // The pairs are first read a good way ahead (see Learner::LookAhead); their two cache
+    // lines come from the other core's cache, which takes long, so they are asked for early.
+    if (k + kFetchAhead < seenReady_) {
+      const char* const next = reinterpret_cast<const char*>(&ring_[(k + kFetchAhead) % kRing]);
+      __builtin_prefetch(next);
+      __builtin_prefetch(next + sizeof(PreparedPair) - 1);
+    }
     return &ring_[k % kRing];
   }
   // Pair `k` if the second thread has it already, without waiting.
@@ -177,7 +183,7 @@ class SentenceLearner : private PairSink {
 
   static constexpr size_t kRing = 4096;
   static constexpr size_t kUsedBatch = 64;
-  static constexpr size_t kFetchAhead = 4;
+  static constexpr size_t kFetchAhead = 32;
   static constexpr size_t kStepsBehind = 8;  // sentence steps: this many pairs after the rest
   static constexpr size_t kTextAhead = 4;
 
@@ -286,6 +292,7 @@ class Learner : public PairSink {
   static constexpr size_t kRingAhead = 12;
   static constexpr size_t kLinesAhead = 8;
   static constexpr size_t kTextsAhead = 4;
+  static constexpr size_t kValuesAhead = 2;
 
   // The words of the pairs before `end` that the second thread has ready, where it left
   // them or found here.
@@ -326,6 +333,11 @@ class Learner : public PairSink {
     if (pairs_ + kTextsAhead < lookedEnd_) {
       const Looked& l = looked_[(pairs_ + kTextsAhead) % kLook];
       for (int i = 0; i < l.count; ++i) base_.PrefetchKeywordText(l.line[i]);
+    }
+    if (pairs_ + kValuesAhead < lookedEnd_) {
+      const Looked& l = looked_[(pairs_ + kValuesAhead) % kLook];
+      const PreparedPair* p = ahead_->Peek(pairs_ + kValuesAhead);
+      for (int i = 0; i < l.count; ++i) base_.PrefetchKeywordValue(l.line[i], p->id[i]);
     }
   }
 
