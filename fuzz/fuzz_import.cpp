@@ -7,6 +7,7 @@
 // core's import, 16 run the headless import tool.
 #include <cstdint>
 #include <sstream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   DialogueText dialogueText;
   dialogueText.Assign(bytes);
-  const std::vector<std::string_view>& lines = dialogueText.lines;
+  const std::span<const std::string_view> lines = dialogueText.lines;
   for (std::string_view line : lines) {
     Check(ApplyDashRule(line).size() <= line.size(), "the dash rule made a line longer");
   }

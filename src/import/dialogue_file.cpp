@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/cp1251.h"
 #include "common/text_file.h"
@@ -40,9 +45,10 @@ std::string DecodeDialogue(std::string_view bytes) {
 
 namespace {
 
-// The lines of all[from, to), written from `out` on: a line ends at CR LF or at a lone CR, a
-// lone LF belongs to the line, and the last line may lack its end. `to` is the end of the
-// text or just after a line's end. Returns how many; `out` has room for one more than the CRs.
+// The lines of all[from, to), made from `out` on in room where nothing is made yet: a line
+// ends at CR LF or at a lone CR, a lone LF belongs to the line, and the last line may lack its
+// end. `to` is the end of the text or just after a line's end. Returns how many; `out` has
+// room for one more than the CRs.
 size_t SplitRegion(std::string_view all, size_t from, size_t to, std::string_view* out) {
   size_t count = 0;
   size_t start = from;
@@ -50,17 +56,33 @@ size_t SplitRegion(std::string_view all, size_t from, size_t to, std::string_vie
     const void* cr = std::memchr(all.data() + start, '\r', to - start);
     if (!cr) break;
     const auto i = static_cast<size_t>(static_cast<const char*>(cr) - all.data());
-    out[count++] = all.substr(start, i - start);
+    ::new (out + count++) std::string_view(all.substr(start, i - start));
     start = i + 1;
     if (start < to && all[start] == '\n') ++start;
   }
-  if (start < to) out[count++] = all.substr(start, to - start);
+  if (start < to) ::new (out + count++) std::string_view(all.substr(start, to - start));
   return count;
 }
 
 size_t CarriageReturns(std::string_view all, size_t from, size_t to) {
-  return static_cast<size_t>(std::count(all.begin() + static_cast<ptrdiff_t>(from),
-                                        all.begin() + static_cast<ptrdiff_t>(to), '\r'));
+  size_t count = 0;
+  const char* p = all.data() + from;
+  const char* const end = all.data() + to;
+#if defined(__SSE2__)
+  // Sixteen characters at a time, the per-byte counts summed every 255 rounds at most.
+  const __m128i cr = _mm_set1_epi8('\r');
+  while (end - p >= 16) {
+    __m128i sums = _mm_setzero_si128();
+    for (int round = 0; round < 255 && end - p >= 16; ++round, p += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(v, cr));
+    }
+    const __m128i total = _mm_sad_epu8(sums, _mm_setzero_si128());
+    count += static_cast<size_t>(_mm_cvtsi128_si32(total)) +
+             static_cast<size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(total, total)));
+  }
+#endif
+  return count + static_cast<size_t>(std::count(p, end, '\r'));
 }
 
 // Runs `second` on a thread of its own and `first` here; both here when no thread can be had.
@@ -83,7 +105,8 @@ void DialogueText::Assign(std::string bytes) {
   text = IsUtf8Dialogue(bytes, &bom)
              ? Utf8ToCp1251(std::string_view(bytes).substr(bom ? kBom.size() : 0))
              : std::move(bytes);
-  lines.clear();
+  lines = {};
+  room_.reset();
   const std::string_view all = text;
   // A large file is split in two halves side by side, the second half starting after the
   // first line end past the middle: first the line ends of each half are counted, then each
@@ -96,20 +119,26 @@ void DialogueText::Assign(std::string bytes) {
       half = cr + 1 < all.size() && all[cr + 1] == '\n' ? cr + 2 : cr + 1;
     }
   }
+  // The room is taken for one line more than the line ends, and each line is made where it
+  // belongs (string views need no undoing); of a large text, each half's by a thread of its
+  // own, so that the memory is first touched on both.
+  auto takeRoom = [this](size_t count) {
+    room_ = {std::allocator<std::string_view>().allocate(count), FreeRoom{count}};
+  };
   if (half == all.size()) {
-    lines.resize(CarriageReturns(all, 0, all.size()) + 1);
-    lines.resize(SplitRegion(all, 0, all.size(), lines.data()));
+    takeRoom(CarriageReturns(all, 0, all.size()) + 1);
+    lines = {room_.get(), SplitRegion(all, 0, all.size(), room_.get())};
     return;
   }
   size_t firstEnds = 0, secondEnds = 0;
   SideBySide([&] { firstEnds = CarriageReturns(all, 0, half); },
              [&] { secondEnds = CarriageReturns(all, half, all.size()); });
-  lines.resize(firstEnds + secondEnds + 1);
+  takeRoom(firstEnds + secondEnds + 1);
   size_t secondLines = 0;
   // The first half ends just after a line end, so its lines are exactly its line ends.
-  SideBySide([&] { SplitRegion(all, 0, half, lines.data()); },
-             [&] { secondLines = SplitRegion(all, half, all.size(), lines.data() + firstEnds); });
-  lines.resize(firstEnds + secondLines);
+  SideBySide([&] { SplitRegion(all, 0, half, room_.get()); },
+             [&] { secondLines = SplitRegion(all, half, all.size(), room_.get() + firstEnds); });
+  lines = {room_.get(), firstEnds + secondLines};
 }
 
 FsError ReadDialogue(const std::filesystem::path& path, DialogueText& out) {

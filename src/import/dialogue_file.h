@@ -4,6 +4,8 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,12 +31,22 @@ struct DialogueText {
   void Assign(std::string bytes);
   // Gives the memory back once the lines have been used.
   void Release() {
-    std::vector<std::string_view>().swap(lines);
+    lines = {};
+    room_.reset();
     std::string().swap(text);
   }
 
   std::string text;
-  std::vector<std::string_view> lines;
+  std::span<const std::string_view> lines;
+
+ private:
+  // The room the lines are written into, each where it belongs, by the threads that split a
+  // large text: room taken without writing anything into it first.
+  struct FreeRoom {
+    size_t count;
+    void operator()(std::string_view* p) const { std::allocator<std::string_view>().deallocate(p, count); }
+  };
+  std::unique_ptr<std::string_view[], FreeRoom> room_;
 };
 
 // Reads a dialogue file whole into `out`. On failure `out` is left empty.

@@ -116,7 +116,7 @@ TEST(DialogueFile, ReadsAndSplitsAfterDecoding) {
   dir.Write("d.txt", "\xEF\xBB\xBFВопрос\r\nОтвет\rЕщё\n");
   DialogueText dialogue;
   ASSERT_EQ(ReadDialogue(dir / "d.txt", dialogue), FsError::None);
-  EXPECT_EQ(dialogue.lines,
+  EXPECT_EQ(std::vector<std::string_view>(dialogue.lines.begin(), dialogue.lines.end()),
             (std::vector<std::string_view>{W1251("Вопрос"), W1251("Ответ"), W1251("Ещё\n")}));
   EXPECT_EQ(ReadDialogue(dir / "missing.txt", dialogue), FsError::FileNotFound);
   EXPECT_TRUE(dialogue.lines.empty());
