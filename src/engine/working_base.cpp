@@ -326,40 +326,6 @@ size_t WorkingBase::NextLineOfKeyword(size_t line, std::string_view word) const 
   return next > line ? next : npos;
 }
 
-void WorkingBase::PrefetchKeywordSlot(uint32_t hash) const {
-  if (indexed_) keywordIndex_.PrefetchSlot(hash);
-}
-
-uint32_t WorkingBase::PrefetchKeywordRing(uint32_t hash) const {
-  if (!indexed_) return kNone;
-  const uint32_t last = keywordIndex_.FirstWithHash(hash);
-  if (last < nextSame_.size()) __builtin_prefetch(&nextSame_[last]);
-  return last;
-}
-
-uint32_t WorkingBase::PrefetchKeywordLine(uint32_t last) const {
-  if (last >= nextSame_.size()) return kNone;
-  const uint32_t first = nextSame_[last];
-  if (first >= lineIds_.size() || first >= keywords.size()) return kNone;
-  __builtin_prefetch(&keywords[first]);
-  __builtin_prefetch(&lineIds_[first]);
-  __builtin_prefetch(&keywordLength_[first]);
-  return first;
-}
-
-void WorkingBase::PrefetchKeywordText(uint32_t first) const {
-  if (first >= keywords.size() || first >= lineIds_.size()) return;
-  const std::string& line = keywords[first];
-  __builtin_prefetch(line.data());
-  __builtin_prefetch(line.data() + line.size());
-  if (const IdSet* values = lineIds_[first].values.get()) __builtin_prefetch(values);
-}
-
-void WorkingBase::PrefetchKeywordValue(uint32_t first, size_t id) const {
-  if (first >= lineIds_.size()) return;
-  if (const IdSet* values = lineIds_[first].values.get()) values->PrefetchSlot(id);
-}
-
 void WorkingBase::PrefetchSentenceSlot(uint32_t hash) const {
   if (sentencesIndexed_) sentenceIndex_.PrefetchSlot(hash);
 }

@@ -113,13 +113,37 @@ class WorkingBase {
   // What a stage finds is only a hint (another keyword may share the hash, and lines may be
   // added in between); kNone passed on ends the fetching. All touch only the keyword side.
   static constexpr uint32_t kNone = CaseBlindTable::kNone;
-  void PrefetchKeywordSlot(uint32_t hash) const;
+  void PrefetchKeywordSlot(uint32_t hash) const {
+    if (indexed_) keywordIndex_.PrefetchSlot(hash);
+  }
   // Returns the last line stored for the hash.
-  uint32_t PrefetchKeywordRing(uint32_t hash) const;
+  uint32_t PrefetchKeywordRing(uint32_t hash) const {
+    if (!indexed_) return kNone;
+    const uint32_t last = keywordIndex_.FirstWithHash(hash);
+    if (last < nextSame_.size()) __builtin_prefetch(&nextSame_[last]);
+    return last;
+  }
   // Given that last line, returns the first line of its keyword.
-  uint32_t PrefetchKeywordLine(uint32_t last) const;
-  void PrefetchKeywordText(uint32_t first) const;
-  void PrefetchKeywordValue(uint32_t first, size_t id) const;
+  uint32_t PrefetchKeywordLine(uint32_t last) const {
+    if (last >= nextSame_.size()) return kNone;
+    const uint32_t first = nextSame_[last];
+    if (first >= lineIds_.size() || first >= keywords.size()) return kNone;
+    __builtin_prefetch(&keywords[first]);
+    __builtin_prefetch(&lineIds_[first]);
+    __builtin_prefetch(&keywordLength_[first]);
+    return first;
+  }
+  void PrefetchKeywordText(uint32_t first) const {
+    if (first >= keywords.size() || first >= lineIds_.size()) return;
+    const std::string& line = keywords[first];
+    __builtin_prefetch(line.data());
+    __builtin_prefetch(line.data() + line.size());
+    if (const IdSet* values = lineIds_[first].values.get()) __builtin_prefetch(values);
+  }
+  void PrefetchKeywordValue(uint32_t first, size_t id) const {
+    if (first >= lineIds_.size()) return;
+    if (const IdSet* values = lineIds_[first].values.get()) values->PrefetchSlot(id);
+  }
   // The same for a lookup of a sentence: its index slot, then its text. Both touch only the
   // sentence side, and nothing before the sentence index is made.
   void PrefetchSentenceSlot(uint32_t hash) const;
