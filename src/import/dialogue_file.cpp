@@ -69,18 +69,17 @@ size_t CarriageReturns(std::string_view all, size_t from, size_t to) {
   const char* p = all.data() + from;
   const char* const end = all.data() + to;
 #if defined(__SSE2__)
-  // Sixteen characters at a time, the per-byte counts summed every 255 rounds at most.
+  // Sixteen characters at a time: a CR compares to 255, and the sums of those bytes add 255
+  // for every CR.
   const __m128i cr = _mm_set1_epi8('\r');
-  while (end - p >= 16) {
-    __m128i sums = _mm_setzero_si128();
-    for (int round = 0; round < 255 && end - p >= 16; ++round, p += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(v, cr));
-    }
-    const __m128i total = _mm_sad_epu8(sums, _mm_setzero_si128());
-    count += static_cast<size_t>(_mm_cvtsi128_si32(total)) +
-             static_cast<size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(total, total)));
+  size_t sum = 0;
+  for (; end - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i sums = _mm_sad_epu8(_mm_cmpeq_epi8(v, cr), _mm_setzero_si128());
+    sum += static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
+           static_cast<size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
   }
+  count = sum / 255;
 #endif
   return count + static_cast<size_t>(std::count(p, end, '\r'));
 }
