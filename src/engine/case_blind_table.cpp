@@ -67,6 +67,15 @@ uint32_t CaseBlindTable::Hash(std::string_view text) {
 
 bool CaseBlindTable::Equal(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  if (a.size() >= 8) {
+    // Most texts compared are equal as they stand: eight characters at a time, the last
+    // eight read whole.
+    bool same = true;
+    for (size_t i = 0; i + 8 < a.size() && same; i += 8) {
+      same = Load(a.data() + i, 8) == Load(b.data() + i, 8);
+    }
+    if (same && Load(a.data() + a.size() - 8, 8) == Load(b.data() + b.size() - 8, 8)) return true;
+  }
   const auto& lower = LowerCaseTable();
   size_t i = 0;
   for (; i + 8 <= a.size(); i += 8) {

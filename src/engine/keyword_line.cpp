@@ -13,13 +13,42 @@ namespace {
 
 constexpr size_t kLongLine = 256;  // from this length a line's values are all kept
 
+constexpr uint64_t kLargestWhole = uint64_t{1} << 53;  // beyond it a double skips whole numbers
+
 // Keeps a value that can equal a line number.
-void Keep(LineIds& ids, double value) {
-  if (!(value >= 1 && value <= 9007199254740992.0 && std::floor(value) == value)) return;
-  const auto whole = static_cast<uint64_t>(value);
+void KeepWhole(LineIds& ids, uint64_t whole) {
+  if (whole < 1 || whole > kLargestWhole) return;
   if (whole > ids.largest) ids.largest = whole;
   ids.filter |= uint64_t{1} << LineIds::FilterBit(whole);
   if (ids.values) ids.values->Insert(whole);
+}
+
+void Keep(LineIds& ids, double value) {
+  if (!(value >= 1 && value <= static_cast<double>(kLargestWhole) && std::floor(value) == value)) {
+    return;
+  }
+  KeepWhole(ids, static_cast<uint64_t>(value));
+}
+
+// The value of an id's text: plain digits (up to 15, all exact) read here, any other text
+// through IdValue.
+void KeepText(LineIds& ids, std::string_view text) {
+  if (!text.empty() && text.size() <= 15) {
+    uint64_t value = 0;
+    bool digits = true;
+    for (const char c : text) {
+      if (c < '0' || c > '9') {
+        digits = false;
+        break;
+      }
+      value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (digits) {
+      KeepWhole(ids, value);
+      return;
+    }
+  }
+  Keep(ids, IdValue(text));
 }
 
 // Reads the ids of `line` up to the first one with the value `id`: sets `linked` when there is
@@ -72,7 +101,7 @@ void LineIds::Read(const std::string& line) {
   size_t start = 0;
   for (size_t dash = rest.find('-'); dash != std::string_view::npos; dash = rest.find('-', start)) {
     hasId = true;
-    Keep(*this, IdValue(rest.substr(start, dash - start)));
+    KeepText(*this, rest.substr(start, dash - start));
     start = dash + 1;
   }
   if (start < rest.size()) {
@@ -80,6 +109,20 @@ void LineIds::Read(const std::string& line) {
   } else {
     tail.reset();
   }
+  length = static_cast<uint32_t>(line.size());
+}
+
+void LineIds::ReadNew(const std::string& line, size_t id) {
+  if (line.size() >= kLongLine) {
+    Read(line);
+    return;
+  }
+  largest = 0;
+  filter = 0;
+  values.reset();
+  tail.reset();
+  KeepWhole(*this, id);
+  hasId = true;
   length = static_cast<uint32_t>(line.size());
 }
 
@@ -109,7 +152,7 @@ void FileId(std::string& line, LineIds* ids, size_t id, bool& found, bool& linke
     return;
   }
   if (!ids->tail) {
-    Keep(*ids, static_cast<double>(id));  // the id as written is the whole of the new id
+    KeepWhole(*ids, id);  // the id as written is the whole of the new id
   } else {
     *ids->tail += text;
     Keep(*ids, IdValue(*ids->tail));

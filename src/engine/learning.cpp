@@ -299,6 +299,9 @@ void KeywordStep(WorkingBase& base, const StepWord& w, size_t id, bool& linked) 
   line.append(w.text).append(1, '>').append(digits, end).append(1, '-');
   if (w.text.find('>') == std::string_view::npos) {
     base.AppendKeywordLine(std::move(line), w.text.size(), w.hash);
+    if (LineIds* ids = base.IdsOfLine(base.keywords.size() - 1)) {
+      ids->ReadNew(base.keywords.back(), id);
+    }
   } else {
     base.AppendKeywordLine(std::move(line));
   }
