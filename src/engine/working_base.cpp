@@ -167,11 +167,17 @@ void WorkingBase::BuildIndexes() {
 }
 
 void WorkingBase::BuildSentenceIndex() const {
-  sentencesIndexed_ = true;
+  // Marked as made only once it is whole, so that a failure half-way leaves it to be made again.
   sentenceIndex_.Clear();
-  sentenceIndex_.Reserve(std::max(SentenceCount(), expectedSentences_));
-  const size_t plain = SentenceCount() - (rawLast_ ? 1 : 0);  // the raw one: once it is split
-  for (size_t i = 0; i < plain; ++i) IndexSentence(i);
+  try {
+    sentenceIndex_.Reserve(std::max(SentenceCount(), expectedSentences_));
+    const size_t plain = SentenceCount() - (rawLast_ ? 1 : 0);  // the raw one: once it is split
+    for (size_t i = 0; i < plain; ++i) IndexSentence(i);
+  } catch (...) {
+    sentenceIndex_.Clear();
+    throw;
+  }
+  sentencesIndexed_ = true;
 }
 
 void WorkingBase::IndexSentence(size_t index) const {
