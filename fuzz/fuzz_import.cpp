@@ -73,6 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   PairRules rules(lines.size());
   Check(PairDialogue(lines, rules) == lines.size(), "the pairing did not read every line");
+  DialogueText unsplit;
+  unsplit.AssignUnsplit(bytes);
+  Check(unsplit.lineCount == lines.size(), "counted lines differ from split lines");
 
   ConversationState state;
   state.TwoKeys = twoKeys;
@@ -84,8 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ConversationState plainState = state, indexedState = state;
   // The plain base learns every pair on one thread; the indexed one as an import does.
   const ImportCounts counts =
-      LearnDialogue(plain, plainState, lines, nullptr, static_cast<size_t>(-1));
-  const ImportCounts indexedCounts = LearnDialogue(indexed, indexedState, lines, nullptr);
+      LearnDialogue(plain, plainState, dialogueText, nullptr, static_cast<size_t>(-1));
+  const ImportCounts indexedCounts = LearnDialogue(indexed, indexedState, dialogueText, nullptr);
   indexed.UnpackSentences();
   Check(indexedCounts.sentencesAdded == counts.sentencesAdded, "sentences added differ");
   Check(indexedState.Question == plainState.Question && indexedState.Words == plainState.Words,

@@ -84,6 +84,8 @@ size_t CarriageReturns(std::string_view all, size_t from, size_t to) {
   return count + static_cast<size_t>(std::count(p, end, '\r'));
 }
 
+constexpr size_t kHalvesFrom = size_t{1} << 20;  // a text this large is read in two halves
+
 // Runs `second` on a thread of its own and `first` here; both here when no thread can be had.
 template <typename First, typename Second>
 void SideBySide(First first, Second second) {
@@ -99,18 +101,56 @@ void SideBySide(First first, Second second) {
 
 }  // namespace
 
-void DialogueText::Assign(std::string bytes) {
+std::string_view NextLine(std::string_view text, size_t& at) {
+  const size_t start = at;
+  const void* cr = std::memchr(text.data() + start, '\r', text.size() - start);
+  if (!cr) {
+    at = text.size();
+    return text.substr(start);
+  }
+  const auto i = static_cast<size_t>(static_cast<const char*>(cr) - text.data());
+  at = i + 1 < text.size() && text[i + 1] == '\n' ? i + 2 : i + 1;
+  return text.substr(start, i - start);
+}
+
+void DialogueText::Decode(std::string bytes) {
   bool bom = false;
   text = IsUtf8Dialogue(bytes, &bom)
              ? Utf8ToCp1251(std::string_view(bytes).substr(bom ? kBom.size() : 0))
              : std::move(bytes);
   lines = {};
+  lineCount = 0;
   room_.reset();
+}
+
+void DialogueText::AssignUnsplit(std::string bytes) {
+  Decode(std::move(bytes));
+  // Every CR ends a line, and text after the last line end is one more.
+  const std::string_view all = text;
+  const size_t lastCr = all.rfind('\r');
+  if (lastCr == std::string_view::npos) {
+    lineCount = all.empty() ? 0 : 1;
+    return;
+  }
+  const size_t lastEnd = lastCr + 1 < all.size() && all[lastCr + 1] == '\n' ? lastCr + 2 : lastCr + 1;
+  size_t ends = 0;
+  if (all.size() >= kHalvesFrom) {  // a large text's halves side by side
+    size_t secondEnds = 0;
+    SideBySide([&] { ends = CarriageReturns(all, 0, all.size() / 2); },
+               [&] { secondEnds = CarriageReturns(all, all.size() / 2, all.size()); });
+    ends += secondEnds;
+  } else {
+    ends = CarriageReturns(all, 0, all.size());
+  }
+  lineCount = ends + (lastEnd < all.size() ? 1 : 0);
+}
+
+void DialogueText::Assign(std::string bytes) {
+  Decode(std::move(bytes));
   const std::string_view all = text;
   // A large file is split in two halves side by side, the second half starting after the
   // first line end past the middle: first the line ends of each half are counted, then each
   // half's lines are written to their place.
-  constexpr size_t kHalvesFrom = size_t{1} << 20;
   size_t half = all.size();
   if (all.size() >= kHalvesFrom) {
     const size_t cr = all.find('\r', all.size() / 2);
@@ -127,6 +167,7 @@ void DialogueText::Assign(std::string bytes) {
   if (half == all.size()) {
     takeRoom(CarriageReturns(all, 0, all.size()) + 1);
     lines = {room_.get(), SplitRegion(all, 0, all.size(), room_.get())};
+    lineCount = lines.size();
     return;
   }
   size_t firstEnds = 0, secondEnds = 0;
@@ -138,12 +179,18 @@ void DialogueText::Assign(std::string bytes) {
   SideBySide([&] { SplitRegion(all, 0, half, room_.get()); },
              [&] { secondLines = SplitRegion(all, half, all.size(), room_.get() + firstEnds); });
   lines = {room_.get(), firstEnds + secondLines};
+  lineCount = lines.size();
 }
 
-FsError ReadDialogue(const std::filesystem::path& path, DialogueText& out) {
+FsError ReadDialogue(const std::filesystem::path& path, DialogueText& out, bool split) {
   std::string bytes;
   const FsError e = ReadFile(path, bytes);
-  out.Assign(e == FsError::None ? std::move(bytes) : std::string());
+  if (e != FsError::None) bytes.clear();
+  if (split) {
+    out.Assign(std::move(bytes));
+  } else {
+    out.AssignUnsplit(std::move(bytes));
+  }
   return e;
 }
 

@@ -29,17 +29,24 @@ struct DialogueText {
 
   // Takes over the file's bytes, decodes them and splits them into lines.
   void Assign(std::string bytes);
+  // The same but for the split: only the lines are counted, and `lines` is left empty, for a
+  // reader that takes the lines from the text one by one (see NextLine).
+  void AssignUnsplit(std::string bytes);
   // Gives the memory back once the lines have been used.
   void Release() {
     lines = {};
+    lineCount = 0;
     room_.reset();
     std::string().swap(text);
   }
 
   std::string text;
   std::span<const std::string_view> lines;
+  size_t lineCount = 0;  // the lines the text holds, split or not
 
  private:
+  // Takes over the bytes as the text, decoded, with no lines yet.
+  void Decode(std::string bytes);
   // The room the lines are written into, each where it belongs, by the threads that split a
   // large text: room taken without writing anything into it first.
   struct FreeRoom {
@@ -49,8 +56,14 @@ struct DialogueText {
   std::unique_ptr<std::string_view[], FreeRoom> room_;
 };
 
-// Reads a dialogue file whole into `out`. On failure `out` is left empty.
-FsError ReadDialogue(const std::filesystem::path& path, DialogueText& out);
+// Reads a dialogue file whole into `out`, its lines split or only counted. On failure `out`
+// is left empty.
+FsError ReadDialogue(const std::filesystem::path& path, DialogueText& out, bool split = true);
+
+// The line of `text` that starts at `at`, by the base files' line rules (it ends at CR LF or at
+// a lone CR, a lone LF belongs to it, and the last line may lack its end); `at` moves on to the
+// next line. `at` must be before the end of the text.
+std::string_view NextLine(std::string_view text, size_t& at);
 
 enum class LineKind {
   Ignored,    // empty, only spaces, or "0" with spaces around it

@@ -144,7 +144,7 @@ int RunImportTool(const std::vector<std::string>& args, std::ostream& out, std::
   const std::filesystem::path folder = options->folder;
 
   DialogueText dialogue;
-  if (const FsError e = ReadDialogue(options->dialogue, dialogue); e != FsError::None) {
+  if (const FsError e = ReadDialogue(options->dialogue, dialogue, false); e != FsError::None) {
     err << kName << "cannot read the dialogue file " << Quoted(options->dialogue) << ": "
         << Reason(e) << '\n';
     return 1;
@@ -192,8 +192,8 @@ int RunImportTool(const std::vector<std::string>& args, std::ostream& out, std::
   state.TwoKeys = options->twoKeys;
   state.RepeatCheck = options->repeatCheck;
   state.ImportRunning = true;
-  ToolProgress progress(err, progressBar, dialogue.lines.size());
-  const ImportCounts counts = LearnDialogue(base, state, dialogue.lines, &progress);
+  ToolProgress progress(err, progressBar, dialogue.lineCount);
+  const ImportCounts counts = LearnDialogue(base, state, dialogue, &progress);
   progress.Finish(counts.linesRead);
   dialogue.Release();
 

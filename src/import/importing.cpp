@@ -167,8 +167,10 @@ void Core::Importing(const std::filesystem::path& Import, const std::string& Exp
   if (!prepared) return abandon(text::kImportCannotPrepare, append);
 
   DialogueText dialogue;
-  if (ReadDialogue(Import, dialogue) != FsError::None) return abandon(text::kCannotReadFile, true);
-  dialog.ShowTotal(W(text::kTotalLabel) + std::to_string(dialogue.lines.size()));
+  if (ReadDialogue(Import, dialogue, false) != FsError::None) {
+    return abandon(text::kCannotReadFile, true);
+  }
+  dialog.ShowTotal(W(text::kTotalLabel) + std::to_string(dialogue.lineCount));
   window_.ProcessEvents();
 
   // Every pair is learned in memory; both files are replaced once at the end.
@@ -179,7 +181,7 @@ void Core::Importing(const std::filesystem::path& Import, const std::string& Exp
     }
     base.BuildIndexes();
     DialogProgress progress(window_, dialog);
-    const ImportCounts counts = LearnDialogue(base, state_, dialogue.lines, &progress);
+    const ImportCounts counts = LearnDialogue(base, state_, dialogue, &progress);
     progress.Show(counts.linesRead, counts.pairsLearned, counts.lastAnswer);  // final values
     dialogue.Release();
     if (base.changed &&

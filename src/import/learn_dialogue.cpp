@@ -42,10 +42,10 @@ struct PreparedPair {
 // whether there are any).
 class SentenceLearner : private PairSink {
  public:
-  SentenceLearner(std::span<const std::string_view> lines, WorkingBase& base, int passes,
-                  bool compare, size_t givesUpAfter)
+  SentenceLearner(std::string_view text, WorkingBase& base, int passes, bool compare,
+                  size_t givesUpAfter)
       : givesUpAfter_(givesUpAfter),
-        lines_(lines),
+        text_(text),
         base_(base),
         passes_(passes),
         compare_(compare),
@@ -61,7 +61,7 @@ class SentenceLearner : private PairSink {
   void Run(const std::stop_token& stop) {
     stop_ = &stop;
     try {
-      linesRead_ = PairDialogue(lines_, *this);
+      linesRead_ = PairDialogue(text_, *this);
       while (count_ < prepared_) Publish();
       finished_ = true;
     } catch (...) {
@@ -188,7 +188,7 @@ class SentenceLearner : private PairSink {
   static constexpr size_t kTextAhead = 4;
 
   const size_t givesUpAfter_;
-  const std::span<const std::string_view> lines_;
+  const std::string_view text_;
   WorkingBase& base_;
   const int passes_;
   const bool compare_;
@@ -374,29 +374,31 @@ class Learner : public PairSink {
 }  // namespace
 
 ImportCounts LearnDialogue(WorkingBase& base, ConversationState& state,
-                           std::span<const std::string_view> lines, ImportObserver* observer,
+                           const DialogueText& dialogue, ImportObserver* observer,
                            size_t secondThreadFrom, size_t secondThreadGivesUpAfter) {
+  const std::string_view text = dialogue.text;
+  const size_t lines = dialogue.lineCount;
   const size_t sentencesBefore = base.SentenceCount();
   const size_t keywordsBefore = base.keywords.size();
-  if (lines.size() >= secondThreadFrom) {
-    // A pair adds its answer at most once a pass. The room is reserved, not yet used.
-    size_t bytes = 0;
-    for (const std::string_view line : lines) bytes += line.size() + 2;
+  if (lines >= secondThreadFrom) {
+    // A pair adds its answer, with CR LF, at most once a pass. The room is reserved, not yet
+    // used.
+    const size_t bytes = text.size() + lines + 2;
     base.PackNewSentences(bytes * static_cast<size_t>(LearningPasses(state)));
     // With the repeat check a pair adds at most one sentence.
-    if (LearningCompares(state)) base.ExpectSentences(sentencesBefore + lines.size() / 2);
+    if (LearningCompares(state)) base.ExpectSentences(sentencesBefore + lines / 2);
     // And at most one keyword line a pass.
     base.ExpectKeywordLines(keywordsBefore +
-                            lines.size() / 2 * static_cast<size_t>(LearningPasses(state)));
+                            lines / 2 * static_cast<size_t>(LearningPasses(state)));
   } else {
-    base.sentences.reserve(sentencesBefore + lines.size() / 2);
+    base.sentences.reserve(sentencesBefore + lines / 2);
   }
 
   std::optional<SentenceLearner> ahead;
   std::jthread thread;  // declared after `ahead`, so it is joined before `ahead` goes
-  if (lines.size() >= secondThreadFrom) {
+  if (lines >= secondThreadFrom) {
     try {
-      ahead.emplace(lines, base, LearningPasses(state), LearningCompares(state),
+      ahead.emplace(text, base, LearningPasses(state), LearningCompares(state),
                     secondThreadGivesUpAfter);
       thread = std::jthread([&ahead](const std::stop_token& stop) { ahead->Run(stop); });
     } catch (const std::bad_alloc&) {
@@ -419,10 +421,12 @@ ImportCounts LearnDialogue(WorkingBase& base, ConversationState& state,
       learner.CycleDone(counts.linesRead);  // the cycles after the last pair
     } else {                                // the second thread gave up: the rest of the file here
       learner.SetOffset(resumeAt);
-      counts.linesRead = resumeAt + PairDialogue(lines.subspan(resumeAt), learner);
+      size_t at = 0;
+      for (size_t line = 0; line < resumeAt && at < text.size(); ++line) NextLine(text, at);
+      counts.linesRead = resumeAt + PairDialogue(text.substr(at), learner);
     }
   } else {
-    counts.linesRead = PairDialogue(lines, learner);
+    counts.linesRead = PairDialogue(text, learner);
   }
   learner.Finish();
   counts.pairsLearned = learner.pairs();

@@ -10,6 +10,7 @@
 
 #include "engine/state.h"
 #include "engine/working_base.h"
+#include "import/dialogue_file.h"
 
 namespace pvx {
 
@@ -33,8 +34,8 @@ class ImportObserver {
 // calling one learns.
 inline constexpr size_t kSecondThreadFrom = 256;
 
-// Learns every pair of `lines` with state.Question set to the question and the answer as the
-// reply. The caller sets TwoKeys, RepeatCheck and ImportRunning beforehand. An index-built
+// Learns every pair of the dialogue's lines (taken from its text, split or not) with
+// state.Question set to the question and the answer as the reply. The caller sets TwoKeys, RepeatCheck and ImportRunning beforehand. An index-built
 // base makes the run linear in the size of the file and the base. The observer is called on
 // the calling thread; the result does not depend on `secondThreadFrom`. From that many lines
 // on, the sentences learned are left packed (WorkingBase::PackNewSentences): Save writes them
@@ -42,7 +43,7 @@ inline constexpr size_t kSecondThreadFrom = 256;
 // the second thread stops after that many pairs, as it does on a failure, and the calling
 // thread learns the rest.
 ImportCounts LearnDialogue(WorkingBase& base, ConversationState& state,
-                           std::span<const std::string_view> lines, ImportObserver* observer,
+                           const DialogueText& dialogue, ImportObserver* observer,
                            size_t secondThreadFrom = kSecondThreadFrom,
                            size_t secondThreadGivesUpAfter = static_cast<size_t>(-1));
 

@@ -25,5 +25,7 @@ class PairSink {
 
 // Walks all lines. Returns the number of lines read, which is lines.size().
 size_t PairDialogue(std::span<const std::string_view> lines, PairSink& sink);
+// The same for the lines of a dialogue's text, taken one by one as the line rules split it.
+size_t PairDialogue(std::string_view text, PairSink& sink);
 
 }  // namespace pvx

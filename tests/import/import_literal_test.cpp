@@ -243,7 +243,7 @@ TEST_P(ImportLiteral, SecondThreadLearnsWhatOneThreadLearns) {
       run.state.RepeatCheck = o.repeatCheck;
       run.state.ImportRunning = true;
       run.state.LastAnswer = "last";
-      run.counts = LearnDialogue(run.base, run.state, dialogue.lines, &run.report,
+      run.counts = LearnDialogue(run.base, run.state, dialogue, &run.report,
                                  r == 0 ? kNever : 0, c.givesUpAfter);
     }
     const Run& one = runs[0];

@@ -76,6 +76,14 @@ TEST(Pairing, TableOfDialogueFiles) {
       ASSERT_FALSE(sink.cycles.empty());
       EXPECT_EQ(sink.cycles.back(), lines.size());
     }
+    // Taken straight from the text, without the split, the lines pair and count the same.
+    DialogueText unsplit;
+    unsplit.AssignUnsplit(W1251(c.file));
+    EXPECT_EQ(unsplit.lineCount, lines.size());
+    RecordingSink fromText;
+    EXPECT_EQ(PairDialogue(std::string_view(unsplit.text), fromText), lines.size());
+    EXPECT_EQ(fromText.pairs, sink.pairs);
+    EXPECT_EQ(fromText.cycles, sink.cycles);
   }
 }
 
@@ -87,6 +95,9 @@ TEST(Pairing, CycleEndsCountEveryLineRead) {
   RecordingSink sink;
   PairDialogue(dialogue.lines, sink);
   EXPECT_EQ(sink.cycles, (std::vector<size_t>{2, 4, 6, 9, 11}));
+  RecordingSink fromText;
+  PairDialogue(std::string_view(dialogue.text), fromText);
+  EXPECT_EQ(fromText.cycles, sink.cycles);
   EXPECT_EQ(sink.pairs, (PairList{{"Q1", "A1"}, {"Q3", "A3"}}));
 }
 
@@ -138,6 +149,9 @@ TEST(DialogueFile, LargeFilesSplitAsSmallOnes) {
         const Lines expected = SplitLines(shifted);
         ASSERT_EQ(dialogue.lines.size(), expected.size());
         for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(dialogue.lines[i], expected[i]);
+        DialogueText unsplit;  // counted in halves too
+        unsplit.AssignUnsplit(shifted);
+        ASSERT_EQ(unsplit.lineCount, expected.size());
       }
     }
   }
