@@ -248,7 +248,9 @@ class Learner : public PairSink {
       resumeAt = p->linesRead;
       ahead.Used(pairs_);  // from here on the pair is the second thread's again
       ++pairs_;
-      CycleDone(resumeAt);
+      // The observer hears every few pairs (which is still thousands of times a second) and
+      // at the end.
+      if (pairs_ % kReportEvery == 0) CycleDone(resumeAt);
     }
     ahead_ = nullptr;
   }
@@ -288,6 +290,7 @@ class Learner : public PairSink {
   std::string_view lastAnswer() const { return lastAnswer_; }
 
  private:
+  static constexpr size_t kReportEvery = 16;
   static constexpr size_t kSlotsAhead = 16;
   static constexpr size_t kRingAhead = 12;
   static constexpr size_t kLinesAhead = 8;

@@ -25,7 +25,8 @@ struct ImportCounts {
 class ImportObserver {
  public:
   virtual ~ImportObserver() = default;
-  // After every cycle of the pairing: the lines read and pairs learned so far, and the answer
+  // As the pairing goes on (after every cycle; on a file learned on two threads, after every
+  // few pairs) and once at its end: the lines read and pairs learned so far, and the answer
   // learned last (meaningless while no pair has been learned).
   virtual void CycleDone(size_t linesRead, size_t pairsLearned, std::string_view lastAnswer) = 0;
 };
