@@ -152,7 +152,8 @@ class LongestTwo {
 __extension__ using Bits128 = unsigned __int128;
 int CountTrailingZeros(Bits128 bits) {
   const auto low = static_cast<uint64_t>(bits);
-  return low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(static_cast<uint64_t>(bits >> 64));
+  return low != 0 ? std::countr_zero(low)
+                  : 64 + std::countr_zero(static_cast<uint64_t>(bits >> 64));
 }
 #endif
 int CountTrailingZeros(uint64_t bits) { return std::countr_zero(bits); }

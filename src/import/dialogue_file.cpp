@@ -132,7 +132,8 @@ void DialogueText::AssignUnsplit(std::string bytes) {
     lineCount = all.empty() ? 0 : 1;
     return;
   }
-  const size_t lastEnd = lastCr + 1 < all.size() && all[lastCr + 1] == '\n' ? lastCr + 2 : lastCr + 1;
+  const size_t lastEnd =
+      lastCr + 1 < all.size() && all[lastCr + 1] == '\n' ? lastCr + 2 : lastCr + 1;
   size_t ends = 0;
   if (all.size() >= kHalvesFrom) {  // a large text's halves side by side
     size_t secondEnds = 0;

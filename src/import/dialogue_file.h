@@ -51,7 +51,9 @@ struct DialogueText {
   // large text: room taken without writing anything into it first.
   struct FreeRoom {
     size_t count;
-    void operator()(std::string_view* p) const { std::allocator<std::string_view>().deallocate(p, count); }
+    void operator()(std::string_view* p) const {
+      std::allocator<std::string_view>().deallocate(p, count);
+    }
   };
   std::unique_ptr<std::string_view[], FreeRoom> room_;
 };

@@ -1,6 +1,5 @@
 #include "import/pairing.h"
 
-
 #include "import/dialogue_file.h"
 
 namespace pvx {
