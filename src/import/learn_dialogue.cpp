@@ -85,13 +85,7 @@ class SentenceLearner : private PairSink {
       }
       std::this_thread::yield();
     }
-    // The pairs are first read a good way ahead (see Learner::LookAhead); their two cache
-    // lines come from the other core's cache, which takes long, so they are asked for early.
-    if (k + kFetchAhead < seenReady_) {
-      const char* const next = reinterpret_cast<const char*>(&ring_[(k + kFetchAhead) % kRing]);
-      __builtin_prefetch(next);
-      __builtin_prefetch(next + sizeof(PreparedPair) - 1);
-    }
+    __builtin_prefetch(&ring_[(k + kFetchAhead) % kRing]);
     return &ring_[k % kRing];
   }
   // Pair `k` if the second thread has it already, without waiting.
@@ -183,7 +177,7 @@ class SentenceLearner : private PairSink {
 
   static constexpr size_t kRing = 4096;
   static constexpr size_t kUsedBatch = 64;
-  static constexpr size_t kFetchAhead = 32;
+  static constexpr size_t kFetchAhead = 4;
   static constexpr size_t kStepsBehind = 8;  // sentence steps: this many pairs after the rest
   static constexpr size_t kTextAhead = 4;
 
