@@ -24,7 +24,8 @@ class WorkingBase {
   // below while indexes are built. While sentences are being packed (see PackNewSentences),
   // those appended since are not in `sentences` but packed: SentenceCount and Sentence see all.
   Lines sentences;
-  Lines keywords;
+  // The keyword lines start a cache line of their own, apart from the sentences (see below).
+  alignas(64) Lines keywords;
   // Set by learning whenever a step would have rewritten the files.
   bool changed = false;
   // The sentences and the keyword lines, with their indexes, are kept in separate members:
@@ -191,14 +192,10 @@ class WorkingBase {
   void BuildSentenceIndex() const;
   std::string_view KeywordOf(size_t index) const;
 
-  size_t expectedSentences_ = 0;
-  bool packing_ = false;
-  std::string packed_;                // the packed sentences, each followed by CR LF
-  std::vector<size_t> packedStarts_;  // where each of them starts in packed_
-  bool indexed_ = false;
-  mutable bool sentencesIndexed_ = false;  // made by the first lookup
-  bool rawLast_ = false;  // the last sentence holds a CR and stands as it was written
-  mutable KeywordDirectory directory_;
+  // The members fall in three groups, each starting on a cache line of its own, so that the
+  // thread taking sentence steps and the one taking keyword steps never write where the other
+  // reads. First what only loading, saving and building the indexes write.
+  alignas(64) bool indexed_ = false;
   mutable std::string buffer_;  // a file's bytes on their way in, kept for its room
   // The bytes each list was last read from or written as, and whether splitting them gives
   // the list's lines (a line holding a CR would read back as more lines).
@@ -206,19 +203,30 @@ class WorkingBase {
   mutable std::string wordImage_;
   mutable bool sentImageHolds_ = false;
   mutable bool wordImageHolds_ = false;
-  bool keywordHoldsCr_ = false;  // a keyword line appended since the load holds a CR
+
+  // The sentence side.
+  alignas(64) size_t expectedSentences_ = 0;
+  bool packing_ = false;
+  mutable bool sentencesIndexed_ = false;  // made by the first lookup
+  bool rawLast_ = false;  // the last sentence holds a CR and stands as it was written
+  std::string packed_;                // the packed sentences, each followed by CR LF
+  std::vector<size_t> packedStarts_;  // where each of them starts in packed_
   // Sentence, regardless of case -> index of its last line.
   mutable CaseBlindTable sentenceIndex_;
+
+  // The keyword side.
   // Keyword, regardless of case -> index of its last keyword line. The lines of one keyword
   // form a ring in file order: nextSame_[i] is the next line of line i's keyword, and the last
   // line's leads back to the first.
-  CaseBlindTable keywordIndex_;
+  alignas(64) CaseBlindTable keywordIndex_;
   std::vector<uint32_t> nextSame_;
   // The length of each keyword line's keyword (lines without ">" hold 0), so that a lookup
   // never searches a line for its ">".
   std::vector<uint32_t> keywordLength_;
   // Summaries of the ids of the keyword lines, made when learning first looks at a line.
   std::vector<LineIds> lineIds_;
+  bool keywordHoldsCr_ = false;  // a keyword line appended since the load holds a CR
+  mutable KeywordDirectory directory_;
 };
 
 }  // namespace pvx

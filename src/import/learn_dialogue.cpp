@@ -181,6 +181,8 @@ class SentenceLearner : private PairSink {
   static constexpr size_t kStepsBehind = 8;  // sentence steps: this many pairs after the rest
   static constexpr size_t kTextAhead = 4;
 
+  // Set when the thread starts and only read from then on, by both threads.
+  const std::unique_ptr<PreparedPair[]> ring_ = std::make_unique<PreparedPair[]>(kRing);
   const size_t givesUpAfter_;
   const std::string_view text_;
   WorkingBase& base_;
@@ -190,15 +192,16 @@ class SentenceLearner : private PairSink {
   const bool hashed_;
   const bool hashReplies_;
   const std::stop_token* stop_ = nullptr;
-  StepWordRoom room_;
+  // The second thread's own: written as it goes, on cache lines apart from what the first
+  // thread reads.
+  alignas(64) StepWordRoom room_;
   std::deque<std::string> glued_;  // a deque never moves what it holds
-  std::unique_ptr<PreparedPair[]> ring_ = std::make_unique<PreparedPair[]>(kRing);
   bool pairInCycle_ = false;
   bool inStep_ = false;
   bool finished_ = false;
   size_t linesRead_ = 0;
   std::exception_ptr failure_;
-  // The second thread's own, then the first thread's own, then the shared counters, each on
+  // The second thread's counters, then the first thread's own, then the shared ones, each on
   // a cache line of its own.
   alignas(64) size_t count_ = 0;  // pairs handed to the first thread
   size_t prepared_ = 0;           // pairs prepared, the last few still without sentence steps
