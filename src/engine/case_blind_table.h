@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/fetch_ahead.h"
+
 namespace pvx {
 
 // Windows-1251 characters lower-cased, as a table for loops over many letters.
@@ -44,7 +46,7 @@ class CaseBlindTable {
 
   // Asks the processor to fetch the slot where a lookup of `hash` starts, ahead of the lookup.
   void PrefetchSlot(uint32_t hash) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & mask_]);
+    if (!slots_.empty()) FetchAhead(&slots_[hash & mask_]);
   }
   // The number of the first entry stored with `hash`, or kNone; for fetching its text ahead of
   // a lookup (another text may share the hash).

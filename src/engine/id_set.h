@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/fetch_ahead.h"
+
 namespace pvx {
 
 class IdSet {
@@ -26,7 +28,7 @@ class IdSet {
 
   // Asks the processor to fetch the slot where a lookup of `value` starts.
   void PrefetchSlot(uint64_t value) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[Start(value)]);
+    if (!slots_.empty()) FetchAhead(&slots_[Start(value)]);
   }
 
   bool Contains(uint64_t value) const {

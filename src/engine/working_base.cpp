@@ -339,7 +339,7 @@ void WorkingBase::PrefetchSentenceSlot(uint32_t hash) const {
 void WorkingBase::PrefetchSentence(uint32_t hash) const {
   if (!sentencesIndexed_) return;
   const uint32_t found = sentenceIndex_.FirstWithHash(hash);
-  if (found != CaseBlindTable::kNone) __builtin_prefetch(Sentence(found).data());
+  if (found != CaseBlindTable::kNone) FetchAhead(Sentence(found).data());
 }
 
 LineIds* WorkingBase::IdsOfLine(size_t line) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/fetch_ahead.h"
 #include "common/fs_error.h"
 #include "common/text_file.h"
 #include "engine/case_blind_table.h"
@@ -121,7 +122,7 @@ class WorkingBase {
   uint32_t PrefetchKeywordRing(uint32_t hash) const {
     if (!indexed_) return kNone;
     const uint32_t last = keywordIndex_.FirstWithHash(hash);
-    if (last < nextSame_.size()) __builtin_prefetch(&nextSame_[last]);
+    if (last < nextSame_.size()) FetchAhead(&nextSame_[last]);
     return last;
   }
   // Given that last line, returns the first line of its keyword.
@@ -129,17 +130,17 @@ class WorkingBase {
     if (last >= nextSame_.size()) return kNone;
     const uint32_t first = nextSame_[last];
     if (first >= lineIds_.size() || first >= keywords.size()) return kNone;
-    __builtin_prefetch(&keywords[first]);
-    __builtin_prefetch(&lineIds_[first]);
-    __builtin_prefetch(&keywordLength_[first]);
+    FetchAhead(&keywords[first]);
+    FetchAhead(&lineIds_[first]);
+    FetchAhead(&keywordLength_[first]);
     return first;
   }
   void PrefetchKeywordText(uint32_t first) const {
     if (first >= keywords.size() || first >= lineIds_.size()) return;
     const std::string& line = keywords[first];
-    __builtin_prefetch(line.data());
-    __builtin_prefetch(line.data() + line.size());
-    if (const IdSet* values = lineIds_[first].values.get()) __builtin_prefetch(values);
+    FetchAhead(line.data());
+    FetchAhead(line.data() + line.size());
+    if (const IdSet* values = lineIds_[first].values.get()) FetchAhead(values);
   }
   void PrefetchKeywordValue(uint32_t first, size_t id) const {
     if (first >= lineIds_.size()) return;

@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "common/fetch_ahead.h"
 #include "engine/case_blind_table.h"
 #include "engine/learning.h"
 #include "import/pairing.h"
@@ -85,7 +86,7 @@ class SentenceLearner : private PairSink {
       }
       std::this_thread::yield();
     }
-    __builtin_prefetch(&ring_[(k + kFetchAhead) % kRing]);
+    FetchAhead(&ring_[(k + kFetchAhead) % kRing]);
     return &ring_[k % kRing];
   }
   // Pair `k` if the second thread has it already, without waiting.
