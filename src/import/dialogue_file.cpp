@@ -1,6 +1,7 @@
 #include "import/dialogue_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <system_error>
@@ -101,14 +102,33 @@ void SideBySide(First first, Second second) {
 
 }  // namespace
 
+namespace {
+
+// Where the first CR at or after `from` is, or `size` when there is none. Most lines are short,
+// so the text is searched here, sixteen characters at a time, rather than through a call.
+size_t FindCr(const char* text, size_t from, size_t size) {
+  size_t i = from;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  for (; size - i >= 16; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
+    if (found != 0) return i + static_cast<size_t>(std::countr_zero(found));
+  }
+#endif
+  while (i < size && text[i] != '\r') ++i;
+  return i;
+}
+
+}  // namespace
+
 std::string_view NextLine(std::string_view text, size_t& at) {
   const size_t start = at;
-  const void* cr = std::memchr(text.data() + start, '\r', text.size() - start);
-  if (!cr) {
+  const size_t i = FindCr(text.data(), start, text.size());
+  if (i == text.size()) {
     at = text.size();
     return text.substr(start);
   }
-  const auto i = static_cast<size_t>(static_cast<const char*>(cr) - text.data());
   at = i + 1 < text.size() && text[i + 1] == '\n' ? i + 2 : i + 1;
   return text.substr(start, i - start);
 }

@@ -133,6 +133,24 @@ TEST(DialogueFile, ReadsAndSplitsAfterDecoding) {
   EXPECT_TRUE(dialogue.lines.empty());
 }
 
+// Taking the lines one by one gives the lines the line rules give, for lines of every length
+// around the sixteen characters searched at a time, ended by CR LF, a lone CR or nothing.
+TEST(DialogueFile, LinesTakenOneByOneAreTheSplitLines) {
+  for (const std::string end : {"\r\n", "\r", ""}) {
+    std::string text;
+    for (size_t length = 0; length <= 40; ++length) {
+      text += std::string(length, length % 2 ? 'x' : '\n');  // a lone LF belongs to the line
+      text += "\r\n";
+      text += std::string(length, 'y') + "\r";
+    }
+    text += "last" + end;
+    const Lines expected = SplitLines(text);
+    Lines taken;
+    for (size_t at = 0; at < text.size();) taken.emplace_back(NextLine(text, at));
+    EXPECT_EQ(taken, expected) << "ended by " << end.size() << " characters";
+  }
+}
+
 // A large file is split in two halves side by side, the second starting after the first line
 // end past the middle. Wherever that end falls (a CR LF, a lone CR, a CR LF cut in two by the
 // middle, a LF alone, the very end), the lines must be those the line rules give.
