@@ -37,10 +37,9 @@ struct PreparedPair {
 // Runs ahead of the learning on a second thread: pairs the lines, finds the words and takes
 // the sentence steps of every pass, which touch only the sentences. The first thread is left
 // the keyword steps, which touch only the keyword lines, and waits only when it catches up.
-// With the repeat check and one key, where a sentence step looks the answer up and the first
-// thread has but one keyword step a pair, the first thread also finds the words of every third
-// pair, so that neither thread waits long (for those pairs the second one needs to know only
-// whether there are any).
+// With one key, where the first thread has but one keyword step a pair, it also finds the
+// words of every second pair, so that neither thread waits long (for those pairs the second
+// one needs to know only whether there are any).
 class SentenceLearner : private PairSink {
  public:
   SentenceLearner(std::string_view text, WorkingBase& base, int passes, bool compare,
@@ -50,7 +49,7 @@ class SentenceLearner : private PairSink {
         base_(base),
         passes_(passes),
         compare_(compare),
-        wordsEvery_(compare && passes == 1 ? 3 : 0),
+        wordsEvery_(passes == 1 ? 2 : 0),
         hashed_(base.Indexed()),
         // An answer's hash serves only the sentence index, which an import without the repeat
         // check never makes.
@@ -119,12 +118,10 @@ class SentenceLearner : private PairSink {
     p.question = question;
     p.answer = answer;
     p.replyHash = hashReplies_ ? CaseBlindTable::Hash(answer) : 0;
-    if (wordsEvery_ != 0 && prepared_ % wordsEvery_ == 1 &&
-        answer.find('\r') == std::string_view::npos) {
-      // The first pass finds the sentence or adds it, and a second one finds it again; so
-      // only whether there is a first pass matters here.
+    if (wordsEvery_ != 0 && prepared_ % wordsEvery_ == 1) {
+      // With one key there is one pass at most: only whether there is one matters here.
       p.count = -1;
-      p.id[0] = HasStepWord(question) ? 1 : 0;  // the passes' sentence steps, for Publish
+      p.id[0] = HasStepWord(question) ? 1 : 0;  // the pass's sentence step, for Publish
       pairInCycle_ = true;
       return;
     }
@@ -163,10 +160,7 @@ class SentenceLearner : private PairSink {
     inStep_ = true;
     size_t previous = 0;
     if (p.count < 0) {
-      if (p.id[0] != 0) {
-        p.id[0] = SentenceStep(base_, compare_, p.answer, p.replyHash, previous);
-        p.id[1] = p.id[0];
-      }
+      if (p.id[0] != 0) p.id[0] = SentenceStep(base_, compare_, p.answer, p.replyHash, previous);
     } else {
       for (int i = 0; i < p.count; ++i) {
         p.id[i] = SentenceStep(base_, compare_, p.answer, p.replyHash, previous);
