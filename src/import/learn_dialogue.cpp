@@ -319,7 +319,10 @@ class Learner : public PairSink {
     }
     if (pairs_ + kRingAhead < lookedEnd_) {
       Looked& l = looked_[(pairs_ + kRingAhead) % kLook];
-      for (int i = 0; i < l.count; ++i) l.line[i] = base_.PrefetchKeywordRing(l.hash[i]);
+      for (int i = 0; i < l.count; ++i) {
+        l.line[i] = base_.PrefetchKeywordRing(l.hash[i]);
+        FetchAhead(l.word[i].data());  // the word, compared with the keyword
+      }
     }
     if (pairs_ + kLinesAhead < lookedEnd_) {
       Looked& l = looked_[(pairs_ + kLinesAhead) % kLook];
