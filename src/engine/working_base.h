@@ -131,7 +131,8 @@ class WorkingBase {
     const uint32_t first = nextSame_[last];
     if (first >= lineIds_.size() || first >= keywords.size()) return kNone;
     FetchAhead(&keywords[first]);
-    FetchAhead(&lineIds_[first]);
+    FetchAhead(&lineIds_[first]);  // both ends, as a summary may lie across cache lines
+    FetchAhead(reinterpret_cast<const char*>(&lineIds_[first] + 1) - 1);
     FetchAhead(&keywordLength_[first]);
     return first;
   }

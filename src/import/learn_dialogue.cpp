@@ -85,7 +85,9 @@ class SentenceLearner : private PairSink {
       }
       std::this_thread::yield();
     }
-    FetchAhead(&ring_[(k + kFetchAhead) % kRing]);
+    const PreparedPair* next = &ring_[(k + kFetchAhead) % kRing];
+    FetchAhead(next);  // both ends, as a pair lies across cache lines
+    FetchAhead(reinterpret_cast<const char*>(next + 1) - 1);
     return &ring_[k % kRing];
   }
   // Pair `k` if the second thread has it already, without waiting.
