@@ -19,7 +19,8 @@
 
 namespace pvx {
 
-class WorkingBase {
+// The padding is wanted: it keeps what the two learning threads write on cache lines apart.
+class WorkingBase {  // NOLINT(clang-analyzer-optin.performance.Padding)
  public:
   // The lines as the files hold them. Read them freely; change them only through the members
   // below while indexes are built. While sentences are being packed (see PackNewSentences),

@@ -178,7 +178,7 @@ class SentenceLearner : private PairSink {
   static constexpr size_t kStepsBehind = 8;  // sentence steps: this many pairs after the rest
   static constexpr size_t kTextAhead = 4;
 
-  // Set when the thread starts and only read from then on, by both threads.
+  // Written before the second thread runs (stop_ as it starts) and only read from then on.
   const std::unique_ptr<PreparedPair[]> ring_ = std::make_unique<PreparedPair[]>(kRing);
   const size_t givesUpAfter_;
   const std::string_view text_;
