@@ -1,7 +1,9 @@
 // Dialogue import speed and memory. A generated dialogue file of 100,000 pairs is imported into
 // a new base with each of the four option combinations, each run in a child process so that
 // its peak memory can be read; beside them the I/O floor: reading the dialogue file once and
-// writing both base files once. Times are the best of three runs, peak memory the worst. Targets:
+// writing both base files once. Times are the best of five runs, the import's and the floor's
+// taken in turn so that both meet the same moments of a busy machine; peak memory is the worst
+// of the import's runs. Targets:
 // every combination within 3 times the floor, and peak memory within 4 times (dialogue file +
 // resulting base). Then the literal learning, which reads and rewrites both files for every pass,
 // against the in-memory import on 5,000 pairs.
@@ -173,26 +175,20 @@ uintmax_t FileSize(const fs::path& p) {
   return ec ? 0 : size;
 }
 
-constexpr int kRuns = 3;  // the import and the floor alike: the best of three runs
+constexpr int kRuns = 5;  // the import and the floor alike: the best of five runs
 
 // Reading the dialogue file and writing the two base files once: the least any import does.
 // Measured as the import is, in a fresh child process, so that both pay alike for memory the
-// process has not touched yet.
-double IoFloor(const fs::path& dialogue, const fs::path& base, const fs::path& scratch) {
-  pvx::Lines sentences, keywords;
-  pvx::ReadLines(base / "SentList.dat", sentences);
-  pvx::ReadLines(base / "WordList.dat", keywords);
-  double best = 1e9;
-  for (int i = 0; i < kRuns; ++i) {
-    const ChildRun run = InChild([&] {
-      std::string bytes;
-      return pvx::ReadFile(dialogue, bytes) == pvx::FsError::None &&
-             pvx::WriteLines(scratch / "SentList.dat", sentences) == pvx::FsError::None &&
-             pvx::WriteLines(scratch / "WordList.dat", keywords) == pvx::FsError::None;
-    });
-    if (run.ok) best = std::min(best, run.seconds);
-  }
-  return best;
+// process has not touched yet. Seconds, or a negative value when it failed.
+double IoFloorOnce(const fs::path& dialogue, const pvx::Lines& sentences,
+                   const pvx::Lines& keywords, const fs::path& scratch) {
+  const ChildRun run = InChild([&] {
+    std::string bytes;
+    return pvx::ReadFile(dialogue, bytes) == pvx::FsError::None &&
+           pvx::WriteLines(scratch / "SentList.dat", sentences) == pvx::FsError::None &&
+           pvx::WriteLines(scratch / "WordList.dat", keywords) == pvx::FsError::None;
+  });
+  return run.ok ? run.seconds : -1;
 }
 
 struct Combination {
@@ -286,11 +282,15 @@ int main() {
               "lines/s", "peak MB", "file+base", "ratio");
 
   bool met = true;
+  const fs::path scratch = dir / "floor";
+  fs::create_directories(scratch);
   for (const Combination& c : kCombinations) {
     const fs::path folder = dir / (std::string("base-") + c.name);
     ChildRun run;
     run.seconds = 1e9;
     run.ok = true;
+    double floor = 1e9;
+    pvx::Lines sentences, keywords;  // what the floor writes: the base the import made
     for (int i = 0; i < kRuns && run.ok; ++i) {
       fs::remove_all(folder);
       const ChildRun one =
@@ -298,15 +298,19 @@ int main() {
       run.ok = one.ok;
       run.seconds = std::min(run.seconds, one.seconds);
       run.peakKb = std::max(run.peakKb, one.peakKb);  // memory: the worst of the runs
+      if (!run.ok) break;
+      if (i == 0) {
+        pvx::ReadLines(folder / "SentList.dat", sentences);
+        pvx::ReadLines(folder / "WordList.dat", keywords);
+      }
+      const double once = IoFloorOnce(dialogue, sentences, keywords, scratch);
+      if (once >= 0) floor = std::min(floor, once);
     }
     if (!run.ok) {
       std::printf("%-14s import failed\n", c.name);
       met = false;
       continue;
     }
-    const fs::path scratch = dir / "floor";
-    fs::create_directories(scratch);
-    const double floor = IoFloor(dialogue, folder, scratch);
     pvx::Lines lines;
     pvx::ReadLines(dialogue, lines);
     const uintmax_t baseBytes =

@@ -1,6 +1,7 @@
 #include "import/learn_dialogue.h"
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -19,6 +20,26 @@
 namespace pvx {
 
 namespace {
+
+// Waiting for the other thread: the processor is yielded at first, and after a while the wait
+// goes on in short naps. A thread that only yields stays where it is: should both threads have
+// landed on one processor, they would take turns on it for as long as the wait lasts, while a
+// thread that naps is placed anew, on a free processor, each time it wakes.
+class Waiting {
+ public:
+  void Pause() {
+    if (yields_ < kYields) {
+      ++yields_;
+      std::this_thread::yield();
+    } else {
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+  }
+
+ private:
+  static constexpr int kYields = 256;
+  int yields_ = 0;
+};
 
 // One pair as the second thread leaves it for the first: the question and the answer, the
 // lines read once its cycle is done, the words the passes file the answer under with their
@@ -75,6 +96,7 @@ class SentenceLearner : private PairSink {
   // other's counter only when its own copy of it runs out, as a counter written on one core
   // and read on the other costs a trip between their caches.
   const PreparedPair* Wait(size_t k) {
+    Waiting waiting;
     while (k >= seenReady_) {
       seenReady_ = ready_.load(std::memory_order_acquire);
       if (k < seenReady_) break;
@@ -83,7 +105,7 @@ class SentenceLearner : private PairSink {
         if (k >= seenReady_) return nullptr;
         break;
       }
-      std::this_thread::yield();
+      waiting.Pause();
     }
     const PreparedPair* next = &ring_[(k + kFetchAhead) % kRing];
     FetchAhead(next);  // both ends, as a pair lies across cache lines
@@ -109,11 +131,12 @@ class SentenceLearner : private PairSink {
   void Pair(std::string_view question, std::string_view answer) override {
     // The pairs wait in a ring small enough to stay in the processor's cache; when it is full
     // this thread waits for the first one.
+    Waiting waiting;
     while (prepared_ - seenUsed_ >= kRing) {
       seenUsed_ = used_.load(std::memory_order_acquire);
       if (prepared_ - seenUsed_ < kRing) break;
       if (stop_->stop_requested()) throw std::bad_alloc();
-      std::this_thread::yield();
+      waiting.Pause();
     }
     if (stop_->stop_requested() || prepared_ == givesUpAfter_) throw std::bad_alloc();
     PreparedPair& p = ring_[prepared_ % kRing];
