@@ -134,13 +134,15 @@ struct ChildRun {
 // parent when it ends. The child starts with the parent's resident pages, so the parent first
 // hands back the heap that its own measuring left free; otherwise every run would be charged
 // with the lines the previous floor read.
-ChildRun InChild(const std::function<bool()>& work) {
+// `prepare`, when given, runs in the child before the clock starts.
+ChildRun InChild(const std::function<bool()>& work, const std::function<void()>& prepare = {}) {
   ::malloc_trim(0);
   int fds[2];
   if (::pipe(fds) != 0) std::exit(2);
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(fds[0]);
+    if (prepare) prepare();
     const auto start = Clock::now();
     const bool ok = work();
     const double seconds = Since(start);
@@ -179,15 +181,22 @@ constexpr int kRuns = 5;  // the import and the floor alike: the best of five ru
 
 // Reading the dialogue file and writing the two base files once: the least any import does.
 // Measured as the import is, in a fresh child process, so that both pay alike for memory the
-// process has not touched yet. Seconds, or a negative value when it failed.
-double IoFloorOnce(const fs::path& dialogue, const pvx::Lines& sentences,
-                   const pvx::Lines& keywords, const fs::path& scratch) {
-  const ChildRun run = InChild([&] {
-    std::string bytes;
-    return pvx::ReadFile(dialogue, bytes) == pvx::FsError::None &&
-           pvx::WriteLines(scratch / "SentList.dat", sentences) == pvx::FsError::None &&
-           pvx::WriteLines(scratch / "WordList.dat", keywords) == pvx::FsError::None;
-  });
+// process has not touched yet; the lines it writes, those of the base in `base`, are read there
+// before the clock starts (held by this process, they would count in every later child's peak
+// memory). Seconds, or a negative value when it failed.
+double IoFloorOnce(const fs::path& dialogue, const fs::path& base, const fs::path& scratch) {
+  pvx::Lines sentences, keywords;
+  const ChildRun run = InChild(
+      [&] {
+        std::string bytes;
+        return pvx::ReadFile(dialogue, bytes) == pvx::FsError::None &&
+               pvx::WriteLines(scratch / "SentList.dat", sentences) == pvx::FsError::None &&
+               pvx::WriteLines(scratch / "WordList.dat", keywords) == pvx::FsError::None;
+      },
+      [&] {
+        pvx::ReadLines(base / "SentList.dat", sentences);
+        pvx::ReadLines(base / "WordList.dat", keywords);
+      });
   return run.ok ? run.seconds : -1;
 }
 
@@ -290,7 +299,6 @@ int main() {
     run.seconds = 1e9;
     run.ok = true;
     double floor = 1e9;
-    pvx::Lines sentences, keywords;  // what the floor writes: the base the import made
     for (int i = 0; i < kRuns && run.ok; ++i) {
       fs::remove_all(folder);
       const ChildRun one =
@@ -299,11 +307,7 @@ int main() {
       run.seconds = std::min(run.seconds, one.seconds);
       run.peakKb = std::max(run.peakKb, one.peakKb);  // memory: the worst of the runs
       if (!run.ok) break;
-      if (i == 0) {
-        pvx::ReadLines(folder / "SentList.dat", sentences);
-        pvx::ReadLines(folder / "WordList.dat", keywords);
-      }
-      const double once = IoFloorOnce(dialogue, sentences, keywords, scratch);
+      const double once = IoFloorOnce(dialogue, folder, scratch);  // writes the base just made
       if (once >= 0) floor = std::min(floor, once);
     }
     if (!run.ok) {
