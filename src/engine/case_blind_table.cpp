@@ -67,14 +67,18 @@ uint32_t CaseBlindTable::Hash(std::string_view text) {
 
 bool CaseBlindTable::Equal(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  if (a.size() >= 8) {
-    // Most texts compared are equal as they stand: eight characters at a time, the last
-    // eight read whole.
+  // Most texts compared are equal as they stand: eight characters at a time, the last eight
+  // read whole; a text of four to seven as two overlapping fours.
+  const size_t n = a.size();
+  if (n >= 8) {
     bool same = true;
-    for (size_t i = 0; i + 8 < a.size() && same; i += 8) {
+    for (size_t i = 0; i + 8 < n && same; i += 8) {
       same = Load(a.data() + i, 8) == Load(b.data() + i, 8);
     }
-    if (same && Load(a.data() + a.size() - 8, 8) == Load(b.data() + b.size() - 8, 8)) return true;
+    if (same && Load(a.data() + n - 8, 8) == Load(b.data() + n - 8, 8)) return true;
+  } else if (n >= 4 && Load(a.data(), 4) == Load(b.data(), 4) &&
+             Load(a.data() + n - 4, 4) == Load(b.data() + n - 4, 4)) {
+    return true;
   }
   const auto& lower = LowerCaseTable();
   size_t i = 0;

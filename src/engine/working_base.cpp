@@ -223,10 +223,6 @@ void WorkingBase::UnpackSentences() {
   std::vector<size_t>().swap(packedStarts_);
 }
 
-std::string_view WorkingBase::KeywordOf(size_t index) const {
-  return std::string_view(keywords[index]).substr(0, keywordLength_[index]);
-}
-
 void WorkingBase::IndexKeywordLine(size_t index) {
   const size_t mark = keywords[index].find('>');
   const uint32_t hash =

@@ -193,7 +193,9 @@ class WorkingBase {  // NOLINT(clang-analyzer-optin.performance.Padding)
   void IndexKeywordLine(size_t index);
   void IndexKeywordLine(size_t index, size_t mark, uint32_t hash);
   void BuildSentenceIndex() const;
-  std::string_view KeywordOf(size_t index) const;
+  std::string_view KeywordOf(size_t index) const {
+    return std::string_view(keywords[index]).substr(0, keywordLength_[index]);
+  }
 
   // The members fall in three groups, each starting on a cache line of its own, so that the
   // thread taking sentence steps and the one taking keyword steps never write where the other
