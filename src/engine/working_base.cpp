@@ -189,11 +189,12 @@ void WorkingBase::IndexSentence(size_t index, uint32_t hash) const {
       static_cast<uint32_t>(index);
 }
 
-void WorkingBase::PackNewSentences(size_t bytes) {
+void WorkingBase::PackNewSentences(size_t bytes, size_t sentences) {
   StartSentenceStep();
   packing_ = true;
   try {
     packed_.reserve(bytes);
+    packedStarts_.reserve(sentences);
   } catch (const std::bad_alloc&) {  // the room is taken as it is needed then
   } catch (const std::length_error&) {
   }

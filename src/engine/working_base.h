@@ -50,9 +50,10 @@ class WorkingBase {  // NOLINT(clang-analyzer-optin.performance.Padding)
 
   // From now on, sentences appended are packed as the file holds them, one text with CR LF
   // after each, rather than kept as lines of their own: an import that adds many sentences
-  // spares an allocation each and writes them as they stand. `bytes` is room to reserve.
-  // A sentence holding a CR ends the packing (see UnpackSentences) before it is appended.
-  void PackNewSentences(size_t bytes);
+  // spares an allocation each and writes them as they stand. `bytes` and `sentences` are room
+  // to reserve. A sentence holding a CR ends the packing (see UnpackSentences) before it is
+  // appended.
+  void PackNewSentences(size_t bytes, size_t sentences = 0);
   // Room in the sentence index, when it is made, for this many sentences in all: a run that
   // will add many spares the index its growing.
   void ExpectSentences(size_t count) { expectedSentences_ = count; }

@@ -404,15 +404,14 @@ ImportCounts LearnDialogue(WorkingBase& base, ConversationState& state,
   const size_t sentencesBefore = base.SentenceCount();
   const size_t keywordsBefore = base.keywords.size();
   if (lines >= secondThreadFrom) {
-    // A pair adds its answer, with CR LF, at most once a pass. The room is reserved, not yet
-    // used.
-    const size_t bytes = text.size() + lines + 2;
-    base.PackNewSentences(bytes * static_cast<size_t>(LearningPasses(state)));
-    // With the repeat check a pair adds at most one sentence.
-    if (LearningCompares(state)) base.ExpectSentences(sentencesBefore + lines / 2);
+    // A pair adds its answer, with CR LF, at most once a pass, and with the repeat check at
+    // most once. The room is reserved, not yet used.
+    const size_t passes = static_cast<size_t>(LearningPasses(state));
+    const size_t sentencesAdded = lines / 2 * (LearningCompares(state) ? 1 : passes);
+    base.PackNewSentences((text.size() + lines + 2) * passes, sentencesAdded);
+    if (LearningCompares(state)) base.ExpectSentences(sentencesBefore + sentencesAdded);
     // And at most one keyword line a pass.
-    base.ExpectKeywordLines(keywordsBefore +
-                            lines / 2 * static_cast<size_t>(LearningPasses(state)));
+    base.ExpectKeywordLines(keywordsBefore + lines / 2 * passes);
   } else {
     base.sentences.reserve(sentencesBefore + lines / 2);
   }
