@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -46,23 +45,19 @@ std::string DecodeDialogue(std::string_view bytes) {
 
 namespace {
 
-// The lines of all[from, to), made from `out` on in room where nothing is made yet: a line
-// ends at CR LF or at a lone CR, a lone LF belongs to the line, and the last line may lack its
-// end. `to` is the end of the text or just after a line's end. Returns how many; `out` has
-// room for one more than the CRs.
-size_t SplitRegion(std::string_view all, size_t from, size_t to, std::string_view* out) {
-  size_t count = 0;
-  size_t start = from;
-  while (start < to) {
-    const void* cr = std::memchr(all.data() + start, '\r', to - start);
+// The lines of `all`, appended to `out`: a line ends at CR LF or at a lone CR, a lone LF
+// belongs to the line, and the last line may lack its end.
+void SplitInto(std::string_view all, std::vector<std::string_view>& out) {
+  size_t start = 0;
+  while (start < all.size()) {
+    const void* cr = std::memchr(all.data() + start, '\r', all.size() - start);
     if (!cr) break;
     const auto i = static_cast<size_t>(static_cast<const char*>(cr) - all.data());
-    ::new (out + count++) std::string_view(all.substr(start, i - start));
+    out.push_back(all.substr(start, i - start));
     start = i + 1;
-    if (start < to && all[start] == '\n') ++start;
+    if (start < all.size() && all[start] == '\n') ++start;
   }
-  if (start < to) ::new (out + count++) std::string_view(all.substr(start, to - start));
-  return count;
+  if (start < all.size()) out.push_back(all.substr(start));
 }
 
 size_t CarriageReturns(std::string_view all, size_t from, size_t to) {
@@ -85,7 +80,7 @@ size_t CarriageReturns(std::string_view all, size_t from, size_t to) {
   return count + static_cast<size_t>(std::count(p, end, '\r'));
 }
 
-constexpr size_t kHalvesFrom = size_t{1} << 20;  // a text this large is read in two halves
+constexpr size_t kHalvesFrom = size_t{1} << 20;  // a text this large is counted in two halves
 
 // Runs `second` on a thread of its own and `first` here; both here when no thread can be had.
 template <typename First, typename Second>
@@ -140,7 +135,7 @@ void DialogueText::Decode(std::string bytes) {
              : std::move(bytes);
   lines = {};
   lineCount = 0;
-  room_.reset();
+  lineViews_.clear();
 }
 
 void DialogueText::AssignUnsplit(std::string bytes) {
@@ -167,39 +162,10 @@ void DialogueText::AssignUnsplit(std::string bytes) {
 }
 
 void DialogueText::Assign(std::string bytes) {
-  Decode(std::move(bytes));
-  const std::string_view all = text;
-  // A large file is split in two halves side by side, the second half starting after the
-  // first line end past the middle: first the line ends of each half are counted, then each
-  // half's lines are written to their place.
-  size_t half = all.size();
-  if (all.size() >= kHalvesFrom) {
-    const size_t cr = all.find('\r', all.size() / 2);
-    if (cr != std::string_view::npos) {
-      half = cr + 1 < all.size() && all[cr + 1] == '\n' ? cr + 2 : cr + 1;
-    }
-  }
-  // The room is taken for one line more than the line ends, and each line is made where it
-  // belongs (string views need no undoing); of a large text, each half's by a thread of its
-  // own, so that the memory is first touched on both.
-  auto takeRoom = [this](size_t count) {
-    room_ = {std::allocator<std::string_view>().allocate(count), FreeRoom{count}};
-  };
-  if (half == all.size()) {
-    takeRoom(CarriageReturns(all, 0, all.size()) + 1);
-    lines = {room_.get(), SplitRegion(all, 0, all.size(), room_.get())};
-    lineCount = lines.size();
-    return;
-  }
-  size_t firstEnds = 0, secondEnds = 0;
-  SideBySide([&] { firstEnds = CarriageReturns(all, 0, half); },
-             [&] { secondEnds = CarriageReturns(all, half, all.size()); });
-  takeRoom(firstEnds + secondEnds + 1);
-  size_t secondLines = 0;
-  // The first half ends just after a line end, so its lines are exactly its line ends.
-  SideBySide([&] { SplitRegion(all, 0, half, room_.get()); },
-             [&] { secondLines = SplitRegion(all, half, all.size(), room_.get() + firstEnds); });
-  lines = {room_.get(), firstEnds + secondLines};
+  AssignUnsplit(std::move(bytes));
+  lineViews_.reserve(lineCount);
+  SplitInto(text, lineViews_);
+  lines = lineViews_;
   lineCount = lines.size();
 }
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <filesystem>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,7 +35,7 @@ struct DialogueText {
   void Release() {
     lines = {};
     lineCount = 0;
-    room_.reset();
+    std::vector<std::string_view>().swap(lineViews_);
     std::string().swap(text);
   }
 
@@ -47,15 +46,7 @@ struct DialogueText {
  private:
   // Takes over the bytes as the text, decoded, with no lines yet.
   void Decode(std::string bytes);
-  // The room the lines are written into, each where it belongs, by the threads that split a
-  // large text: room taken without writing anything into it first.
-  struct FreeRoom {
-    size_t count;
-    void operator()(std::string_view* p) const {
-      std::allocator<std::string_view>().deallocate(p, count);
-    }
-  };
-  std::unique_ptr<std::string_view[], FreeRoom> room_;
+  std::vector<std::string_view> lineViews_;  // what `lines` shows
 };
 
 // Reads a dialogue file whole into `out`, its lines split or only counted. On failure `out`

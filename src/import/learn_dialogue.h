@@ -36,13 +36,13 @@ class ImportObserver {
 inline constexpr size_t kSecondThreadFrom = 256;
 
 // Learns every pair of the dialogue's lines (taken from its text, split or not) with
-// state.Question set to the question and the answer as the reply. The caller sets TwoKeys, RepeatCheck and ImportRunning beforehand. An index-built
-// base makes the run linear in the size of the file and the base. The observer is called on
-// the calling thread; the result does not depend on `secondThreadFrom`. From that many lines
-// on, the sentences learned are left packed (WorkingBase::PackNewSentences): Save writes them
-// as they are, and UnpackSentences makes them lines. `secondThreadGivesUpAfter` is for tests:
-// the second thread stops after that many pairs, as it does on a failure, and the calling
-// thread learns the rest.
+// state.Question set to the question and the answer as the reply. The caller sets TwoKeys,
+// RepeatCheck and ImportRunning beforehand. An index-built base makes the run linear in the
+// size of the file and the base. The observer is called on the calling thread; the result
+// does not depend on `secondThreadFrom`. From that many lines on, the sentences learned are
+// left packed (WorkingBase::PackNewSentences): Save writes them as they are, and
+// UnpackSentences makes them lines. `secondThreadGivesUpAfter` is for tests: the second thread
+// stops after that many pairs, as it does on a failure, and the calling thread learns the rest.
 ImportCounts LearnDialogue(WorkingBase& base, ConversationState& state,
                            const DialogueText& dialogue, ImportObserver* observer,
                            size_t secondThreadFrom = kSecondThreadFrom,
