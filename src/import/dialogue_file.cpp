@@ -138,17 +138,29 @@ void DialogueText::Decode(std::string bytes) {
   lineViews_.clear();
 }
 
+size_t CountLineEnds(std::string_view text) { return CarriageReturns(text, 0, text.size()); }
+
+size_t LineCountOf(std::string_view text, size_t ends) {
+  // Every CR ends a line, and text after the last line end is one more.
+  const size_t lastCr = text.rfind('\r');
+  if (lastCr == std::string_view::npos) return text.empty() ? 0 : 1;
+  const size_t lastEnd =
+      lastCr + 1 < text.size() && text[lastCr + 1] == '\n' ? lastCr + 2 : lastCr + 1;
+  return ends + (lastEnd < text.size() ? 1 : 0);
+}
+
+bool StartsAsCp1251(std::string_view start) {
+  if (start.substr(0, kBom.size()) == kBom) return false;
+  // An ASCII character never lies inside a UTF-8 sequence, so the start up to its last one is
+  // whole characters of a valid file; when that part is not valid, neither is the file.
+  size_t end = start.size();
+  while (end > 0 && static_cast<unsigned char>(start[end - 1]) >= 0x80) --end;
+  return !IsValidUtf8(start.substr(0, end));
+}
+
 void DialogueText::AssignUnsplit(std::string bytes) {
   Decode(std::move(bytes));
-  // Every CR ends a line, and text after the last line end is one more.
   const std::string_view all = text;
-  const size_t lastCr = all.rfind('\r');
-  if (lastCr == std::string_view::npos) {
-    lineCount = all.empty() ? 0 : 1;
-    return;
-  }
-  const size_t lastEnd =
-      lastCr + 1 < all.size() && all[lastCr + 1] == '\n' ? lastCr + 2 : lastCr + 1;
   size_t ends = 0;
   if (all.size() >= kHalvesFrom) {  // a large text's halves side by side
     size_t secondEnds = 0;
@@ -158,7 +170,7 @@ void DialogueText::AssignUnsplit(std::string bytes) {
   } else {
     ends = CarriageReturns(all, 0, all.size());
   }
-  lineCount = ends + (lastEnd < all.size() ? 1 : 0);
+  lineCount = LineCountOf(all, ends);
 }
 
 void DialogueText::Assign(std::string bytes) {

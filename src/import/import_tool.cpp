@@ -58,9 +58,15 @@ std::string_view Reason(FsError e) {
 // at every tenth of the file.
 class ToolProgress : public ImportObserver {
  public:
-  ToolProgress(std::ostream& err, bool bar, size_t total) : err_(err), bar_(bar), total_(total) {}
+  ToolProgress(std::ostream& err, bool bar) : err_(err), bar_(bar) {}
+
+  void LinesCounted(size_t lines) override {
+    total_ = lines;
+    counted_ = true;
+  }
 
   void CycleDone(size_t linesRead, size_t, std::string_view) override {
+    if (!counted_) return;  // shown once the lines have been counted, within moments
     if (bar_) {
       if (cadence_.Due()) Draw(linesRead);
       return;
@@ -73,7 +79,7 @@ class ToolProgress : public ImportObserver {
   }
 
   void Finish(size_t linesRead) {
-    if (!bar_) return;
+    if (!bar_ || !counted_) return;
     Draw(linesRead);
     err_ << '\n';
   }
@@ -89,7 +95,8 @@ class ToolProgress : public ImportObserver {
 
   std::ostream& err_;
   const bool bar_;
-  const size_t total_;
+  size_t total_ = 0;
+  bool counted_ = false;
   size_t tenthShown_ = 0;
   Cadence cadence_;
 };
@@ -143,12 +150,13 @@ int RunImportTool(const std::vector<std::string>& args, std::ostream& out, std::
   }
   const std::filesystem::path folder = options->folder;
 
-  DialogueText dialogue;
-  if (const FsError e = ReadDialogue(options->dialogue, dialogue, false); e != FsError::None) {
+  DialogueReader dialogue;
+  const auto cannotRead = [&](FsError e) {
     err << kName << "cannot read the dialogue file " << Quoted(options->dialogue) << ": "
         << Reason(e) << '\n';
     return 1;
-  }
+  };
+  if (const FsError e = dialogue.Open(options->dialogue); e != FsError::None) return cannotRead(e);
 
   // The base to learn into: the one in the folder, or the seed of a new one.
   WorkingBase base;
@@ -192,8 +200,12 @@ int RunImportTool(const std::vector<std::string>& args, std::ostream& out, std::
   state.TwoKeys = options->twoKeys;
   state.RepeatCheck = options->repeatCheck;
   state.ImportRunning = true;
-  ToolProgress progress(err, progressBar, dialogue.lineCount);
-  const ImportCounts counts = LearnDialogue(base, state, dialogue, &progress);
+  ToolProgress progress(err, progressBar);
+  ImportCounts counts;
+  if (const FsError e = ReadAndLearnDialogue(dialogue, base, state, &progress, counts);
+      e != FsError::None) {
+    return cannotRead(e);
+  }
   progress.Finish(counts.linesRead);
   dialogue.Release();
 

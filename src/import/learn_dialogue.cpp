@@ -1,5 +1,6 @@
 #include "import/learn_dialogue.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -60,13 +61,17 @@ struct PreparedPair {
 // the keyword steps, which touch only the keyword lines, and waits only when it catches up.
 // With one key, where the first thread has but one keyword step a pair, it also finds the
 // words of every second pair, so that neither thread waits long (for those pairs the second
-// one needs to know only whether there are any).
+// one needs to know only whether there are any). A file read as it is learned is read by
+// either thread: by this one when its pairing comes to the end of what is in, and by either
+// when it would otherwise wait for the other.
 class SentenceLearner : private PairSink {
  public:
-  SentenceLearner(std::string_view text, WorkingBase& base, int passes, bool compare,
-                  size_t givesUpAfter)
+  // The lines come from `text`, or from `stream` as it is read when it is given.
+  SentenceLearner(std::string_view text, DialogueReader* stream, WorkingBase& base, int passes,
+                  bool compare, size_t givesUpAfter)
       : givesUpAfter_(givesUpAfter),
         text_(text),
+        stream_(stream),
         base_(base),
         passes_(passes),
         compare_(compare),
@@ -82,7 +87,7 @@ class SentenceLearner : private PairSink {
   void Run(const std::stop_token& stop) {
     stop_ = &stop;
     try {
-      linesRead_ = PairDialogue(text_, *this);
+      linesRead_ = stream_ ? PairWhileRead(*stream_, *this) : PairDialogue(text_, *this);
       while (count_ < prepared_) Publish();
       finished_ = true;
     } catch (...) {
@@ -105,6 +110,7 @@ class SentenceLearner : private PairSink {
         if (k >= seenReady_) return nullptr;
         break;
       }
+      if (stream_ && stream_->ReadAhead()) continue;
       waiting.Pause();
     }
     const PreparedPair* next = &ring_[(k + kFetchAhead) % kRing];
@@ -136,6 +142,7 @@ class SentenceLearner : private PairSink {
       seenUsed_ = used_.load(std::memory_order_acquire);
       if (prepared_ - seenUsed_ < kRing) break;
       if (stop_->stop_requested()) throw std::bad_alloc();
+      if (stream_ && stream_->ReadAhead()) continue;
       waiting.Pause();
     }
     if (stop_->stop_requested() || prepared_ == givesUpAfter_) throw std::bad_alloc();
@@ -205,6 +212,8 @@ class SentenceLearner : private PairSink {
   const std::unique_ptr<PreparedPair[]> ring_ = std::make_unique<PreparedPair[]>(kRing);
   const size_t givesUpAfter_;
   const std::string_view text_;
+  // Read on either thread while this one runs: a thread that would wait reads a part ahead.
+  DialogueReader* const stream_;
   WorkingBase& base_;
   const int passes_;
   const bool compare_;
@@ -248,13 +257,13 @@ class Learner : public PairSink {
   void LearnPrepared(SentenceLearner& ahead, size_t& resumeAt) {
     ahead_ = &ahead;
     for (;;) {
-      const PreparedPair* p = ahead.Wait(pairs_);
+      const PreparedPair* p = ahead.Wait(k_);
       if (!p) break;
       // The words of the pairs a little ahead are found now, and their keyword lookups
       // started, so that the memory they need is at hand when they come.
-      LookAhead(pairs_ + kSlotsAhead + 1);
+      LookAhead(k_ + kSlotsAhead + 1);
       Prefetch();
-      const Looked& words = looked_[pairs_ % kLook];
+      const Looked& words = looked_[k_ % kLook];
       bool linked = false;
       for (int i = 0; i < words.count; ++i) {
         KeywordStep(base_, StepWord{words.word[i], words.hash[i]}, p->id[i], linked);
@@ -263,8 +272,9 @@ class Learner : public PairSink {
       lastQuestion_ = p->question;
       lastAnswer_ = p->answer;
       resumeAt = p->linesRead;
-      ahead.Used(pairs_);  // from here on the pair is the second thread's again
+      ahead.Used(k_);  // from here on the pair is the second thread's again
       ++pairs_;
+      ++k_;
       // The observer hears every few pairs (which is still thousands of times a second) and
       // at the end.
       if (pairs_ % kReportEvery == 0) CycleDone(resumeAt);
@@ -288,7 +298,15 @@ class Learner : public PairSink {
     ++pairs_;
   }
   void CycleDone(size_t linesRead) override {
-    if (observer_) observer_->CycleDone(offset_ + linesRead, pairs_, lastAnswer_);
+    if (!observer_) return;
+    TellCount();
+    observer_->CycleDone(offset_ + linesRead, pairs_, lastAnswer_);
+  }
+  // The file is being read as it is learned: the observer hears of its lines with the first
+  // report after they have been counted, or at the latest when this is called again.
+  void Counting(const DialogueReader* reader) {
+    if (observer_) TellCount();
+    counting_ = reader;
   }
 
   // The steps were shared with the second thread: the state is to be left as learning the
@@ -335,31 +353,38 @@ class Learner : public PairSink {
     }
   }
 
+  void TellCount() {
+    if (counting_ && counting_->Whole()) {
+      observer_->LinesCounted(counting_->LineCount());
+      counting_ = nullptr;
+    }
+  }
+
   // The stages of fetching ahead for the words of the pairs a few pairs on, each stage
   // taking up what the one before found, if their words are found.
   void Prefetch() {
-    if (pairs_ + kSlotsAhead < lookedEnd_) {
-      const Looked& l = looked_[(pairs_ + kSlotsAhead) % kLook];
+    if (k_ + kSlotsAhead < lookedEnd_) {
+      const Looked& l = looked_[(k_ + kSlotsAhead) % kLook];
       for (int i = 0; i < l.count; ++i) base_.PrefetchKeywordSlot(l.hash[i]);
     }
-    if (pairs_ + kRingAhead < lookedEnd_) {
-      Looked& l = looked_[(pairs_ + kRingAhead) % kLook];
+    if (k_ + kRingAhead < lookedEnd_) {
+      Looked& l = looked_[(k_ + kRingAhead) % kLook];
       for (int i = 0; i < l.count; ++i) {
         l.line[i] = base_.PrefetchKeywordRing(l.hash[i]);
         FetchAhead(l.word[i].data());  // the word, compared with the keyword
       }
     }
-    if (pairs_ + kLinesAhead < lookedEnd_) {
-      Looked& l = looked_[(pairs_ + kLinesAhead) % kLook];
+    if (k_ + kLinesAhead < lookedEnd_) {
+      Looked& l = looked_[(k_ + kLinesAhead) % kLook];
       for (int i = 0; i < l.count; ++i) l.line[i] = base_.PrefetchKeywordLine(l.line[i]);
     }
-    if (pairs_ + kTextsAhead < lookedEnd_) {
-      const Looked& l = looked_[(pairs_ + kTextsAhead) % kLook];
+    if (k_ + kTextsAhead < lookedEnd_) {
+      const Looked& l = looked_[(k_ + kTextsAhead) % kLook];
       for (int i = 0; i < l.count; ++i) base_.PrefetchKeywordText(l.line[i]);
     }
-    if (pairs_ + kValuesAhead < lookedEnd_) {
-      const Looked& l = looked_[(pairs_ + kValuesAhead) % kLook];
-      const PreparedPair* p = ahead_->Peek(pairs_ + kValuesAhead);
+    if (k_ + kValuesAhead < lookedEnd_) {
+      const Looked& l = looked_[(k_ + kValuesAhead) % kLook];
+      const PreparedPair* p = ahead_->Peek(k_ + kValuesAhead);
       for (int i = 0; i < l.count; ++i) base_.PrefetchKeywordValue(l.line[i], p->id[i]);
     }
   }
@@ -380,6 +405,7 @@ class Learner : public PairSink {
   WorkingBase& base_;
   ConversationState& state_;
   ImportObserver* observer_;
+  const DialogueReader* counting_ = nullptr;
   const SentenceLearner* ahead_ = nullptr;
   const int passes_;
   const bool compare_;
@@ -392,7 +418,73 @@ class Learner : public PairSink {
   std::string_view lastQuestion_;
   std::string_view lastAnswer_;
   size_t pairs_ = 0;
+  size_t k_ = 0;  // pairs taken from the second thread
 };
+
+// Room for learning `lines` more lines of a text of `textSize` characters, reserved and not yet
+// used: a pair adds its answer, with CR LF, at most once a pass, and with the repeat check at
+// most once; and at most one keyword line a pass.
+void ReserveRoom(WorkingBase& base, const ConversationState& state, size_t textSize, size_t lines,
+                 size_t sentencesBefore, size_t keywordsBefore) {
+  const size_t passes = static_cast<size_t>(LearningPasses(state));
+  const size_t sentencesAdded = lines / 2 * (LearningCompares(state) ? 1 : passes);
+  base.PackNewSentences((textSize + lines + 2) * passes, sentencesAdded);
+  if (LearningCompares(state)) base.ExpectSentences(sentencesBefore + sentencesAdded);
+  base.ExpectKeywordLines(keywordsBefore + lines / 2 * passes);
+}
+
+// Learns the pairs of `text`, which holds `lines` lines, with `learner`: on two threads from
+// `secondThreadFrom` lines on. Or, when `stream` is given, the pairs of the file it reads, as
+// the second thread reads it. Returns the lines read.
+size_t LearnText(WorkingBase& base, ConversationState& state, std::string_view text, size_t lines,
+                 DialogueReader* stream, Learner& learner, size_t secondThreadFrom,
+                 size_t givesUpAfter) {
+  std::optional<SentenceLearner> ahead;
+  std::jthread thread;  // declared after `ahead`, so it is joined before `ahead` goes
+  if (lines >= secondThreadFrom) {
+    try {
+      ahead.emplace(text, stream, base, LearningPasses(state), LearningCompares(state),
+                    givesUpAfter);
+      thread = std::jthread([&ahead](const std::stop_token& stop) { ahead->Run(stop); });
+    } catch (const std::bad_alloc&) {
+      ahead.reset();
+    } catch (const std::system_error&) {
+      ahead.reset();
+    }
+  }
+  // Whatever is learned here, of a file still being read, is learned once it is whole.
+  const auto whole = [&] {
+    if (!stream) return text;
+    stream->ReadRest();
+    return stream->Text();
+  };
+  if (!ahead) return PairDialogue(whole(), learner);
+
+  learner.Shared();
+  size_t resumeAt = 0;
+  learner.LearnPrepared(*ahead, resumeAt);
+  thread.join();  // the sentences, and the file, are the second thread's until it ends
+  ahead->RaiseFailure();
+  if (ahead->Finished()) {
+    learner.CycleDone(ahead->LinesRead());  // the cycles after the last pair
+    return ahead->LinesRead();
+  }
+  // The second thread gave up: the rest of the text here.
+  const std::string_view all = whole();
+  learner.SetOffset(resumeAt);
+  size_t at = 0;
+  for (size_t line = 0; line < resumeAt && at < all.size(); ++line) NextLine(all, at);
+  return resumeAt + PairDialogue(all.substr(at), learner);
+}
+
+void Count(const WorkingBase& base, Learner& learner, size_t sentencesBefore,
+           size_t keywordsBefore, ImportCounts& counts) {
+  learner.Finish();
+  counts.pairsLearned = learner.pairs();
+  counts.sentencesAdded = base.SentenceCount() - sentencesBefore;
+  counts.keywordLinesAdded = base.keywords.size() - keywordsBefore;
+  counts.lastAnswer = learner.lastAnswer();
+}
 
 }  // namespace
 
@@ -404,58 +496,46 @@ ImportCounts LearnDialogue(WorkingBase& base, ConversationState& state,
   const size_t sentencesBefore = base.SentenceCount();
   const size_t keywordsBefore = base.keywords.size();
   if (lines >= secondThreadFrom) {
-    // A pair adds its answer, with CR LF, at most once a pass, and with the repeat check at
-    // most once. The room is reserved, not yet used.
-    const size_t passes = static_cast<size_t>(LearningPasses(state));
-    const size_t sentencesAdded = lines / 2 * (LearningCompares(state) ? 1 : passes);
-    base.PackNewSentences((text.size() + lines + 2) * passes, sentencesAdded);
-    if (LearningCompares(state)) base.ExpectSentences(sentencesBefore + sentencesAdded);
-    // And at most one keyword line a pass.
-    base.ExpectKeywordLines(keywordsBefore + lines / 2 * passes);
+    ReserveRoom(base, state, text.size(), lines, sentencesBefore, keywordsBefore);
   } else {
     base.sentences.reserve(sentencesBefore + lines / 2);
   }
-
-  std::optional<SentenceLearner> ahead;
-  std::jthread thread;  // declared after `ahead`, so it is joined before `ahead` goes
-  if (lines >= secondThreadFrom) {
-    try {
-      ahead.emplace(text, base, LearningPasses(state), LearningCompares(state),
-                    secondThreadGivesUpAfter);
-      thread = std::jthread([&ahead](const std::stop_token& stop) { ahead->Run(stop); });
-    } catch (const std::bad_alloc&) {
-      ahead.reset();
-    } catch (const std::system_error&) {
-      ahead.reset();
-    }
-  }
-
   Learner learner(base, state, observer);
   ImportCounts counts;
-  if (ahead) {
-    learner.Shared();
-    size_t resumeAt = 0;
-    learner.LearnPrepared(*ahead, resumeAt);
-    thread.join();  // the sentences are the second thread's until it ends
-    ahead->RaiseFailure();
-    if (ahead->Finished()) {
-      counts.linesRead = ahead->LinesRead();
-      learner.CycleDone(counts.linesRead);  // the cycles after the last pair
-    } else {                                // the second thread gave up: the rest of the file here
-      learner.SetOffset(resumeAt);
-      size_t at = 0;
-      for (size_t line = 0; line < resumeAt && at < text.size(); ++line) NextLine(text, at);
-      counts.linesRead = resumeAt + PairDialogue(text.substr(at), learner);
-    }
-  } else {
-    counts.linesRead = PairDialogue(text, learner);
-  }
-  learner.Finish();
-  counts.pairsLearned = learner.pairs();
-  counts.sentencesAdded = base.SentenceCount() - sentencesBefore;
-  counts.keywordLinesAdded = base.keywords.size() - keywordsBefore;
-  counts.lastAnswer = learner.lastAnswer();
+  counts.linesRead = LearnText(base, state, text, lines, nullptr, learner, secondThreadFrom,
+                               secondThreadGivesUpAfter);
+  Count(base, learner, sentencesBefore, keywordsBefore, counts);
   return counts;
+}
+
+FsError ReadAndLearnDialogue(DialogueReader& reader, WorkingBase& base, ConversationState& state,
+                             ImportObserver* observer, ImportCounts& counts,
+                             size_t secondThreadGivesUpAfter) {
+  counts = {};
+  if (!reader.Streams()) {
+    DialogueText dialogue;
+    if (const FsError e = reader.ReadWhole(dialogue); e != FsError::None) return e;
+    if (observer) observer->LinesCounted(dialogue.lineCount);
+    counts = LearnDialogue(base, state, dialogue, observer, kSecondThreadFrom,
+                           secondThreadGivesUpAfter);
+    return FsError::None;
+  }
+
+  const size_t sentencesBefore = base.SentenceCount();
+  const size_t keywordsBefore = base.keywords.size();
+  // Room as for the lines the file's start promises, though not for more than a line in 16
+  // characters, as the sentence index is made with room for them at its first lookup (the
+  // rest is only reserved). Where the rest of the file holds more, the room grows.
+  const size_t expected = std::min(reader.ExpectedLines(), reader.Capacity() / 16);
+  ReserveRoom(base, state, reader.Capacity(), expected, sentencesBefore, keywordsBefore);
+  Learner learner(base, state, observer);
+  learner.Counting(&reader);
+  counts.linesRead = LearnText(base, state, {}, expected, &reader, learner, kSecondThreadFrom,
+                               secondThreadGivesUpAfter);
+  if (reader.Failure() != FsError::None) return reader.Failure();
+  learner.Counting(nullptr);  // told now, if no cycle came after the file was whole
+  Count(base, learner, sentencesBefore, keywordsBefore, counts);
+  return FsError::None;
 }
 
 }  // namespace pvx

@@ -10,7 +10,9 @@
 
 #include "engine/state.h"
 #include "engine/working_base.h"
+#include "common/fs_error.h"
 #include "import/dialogue_file.h"
+#include "import/dialogue_reader.h"
 
 namespace pvx {
 
@@ -29,6 +31,9 @@ class ImportObserver {
   // few pairs) and once at its end: the lines read and pairs learned so far, and the answer
   // learned last (meaningless while no pair has been learned).
   virtual void CycleDone(size_t linesRead, size_t pairsLearned, std::string_view lastAnswer) = 0;
+  // The lines the file holds, once they have been counted: before learning begins, or for a
+  // file learned as it is read (ReadAndLearnDialogue), once it has been read.
+  virtual void LinesCounted(size_t /*lines*/) {}
 };
 
 // From this many lines on, the words of the questions are found on a second thread while the
@@ -47,5 +52,14 @@ ImportCounts LearnDialogue(WorkingBase& base, ConversationState& state,
                            const DialogueText& dialogue, ImportObserver* observer,
                            size_t secondThreadFrom = kSecondThreadFrom,
                            size_t secondThreadGivesUpAfter = static_cast<size_t>(-1));
+
+// Reads the dialogue file that `reader` has opened and learns it as ReadDialogue and
+// LearnDialogue would, with the same result. A file that streams is learned here as it is read
+// on another thread, and on two threads once it is whole. The observer hears LinesCounted once
+// the lines are counted. On a failure to read, the base is left part-learned: the caller drops it.
+// `secondThreadGivesUpAfter` is for tests, as for LearnDialogue.
+FsError ReadAndLearnDialogue(DialogueReader& reader, WorkingBase& base, ConversationState& state,
+                             ImportObserver* observer, ImportCounts& counts,
+                             size_t secondThreadGivesUpAfter = static_cast<size_t>(-1));
 
 }  // namespace pvx

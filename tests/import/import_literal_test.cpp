@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -11,9 +14,11 @@
 
 #include "common/text_file.h"
 #include "import/dialogue_file.h"
+#include "import/dialogue_reader.h"
 #include "import/learn_dialogue.h"
 #include "support/core_fixture.h"
 #include "support/literal_learning.h"
+#include "support/temp_folder.h"
 
 namespace pvx {
 namespace {
@@ -265,6 +270,137 @@ TEST_P(ImportLiteral, SecondThreadLearnsWhatOneThreadLearns) {
     EXPECT_EQ(two.state.Words, one.state.Words);
     EXPECT_EQ(two.state.WordCount, one.state.WordCount);
     EXPECT_GT(one.counts.sentencesAdded, 0u);
+  }
+}
+
+// What an import tells its observer: the lines counted, how often, and the last report, with
+// whether a report ever ran past the count.
+class Reports : public LastReport {
+ public:
+  void LinesCounted(size_t lines) override {
+    total = lines;
+    ++counted;
+  }
+  void CycleDone(size_t linesRead, size_t pairsLearned, std::string_view lastAnswer) override {
+    LastReport::CycleDone(linesRead, pairsLearned, lastAnswer);
+    if (counted > 0 && linesRead > total) pastCount = true;
+  }
+  size_t total = 0;
+  int counted = 0;
+  bool pastCount = false;
+};
+
+// One thread's learning of `text` on the old base, for comparison.
+struct OneThread {
+  OneThread(const std::string& text, const Options& o) {
+    DialogueText dialogue;
+    dialogue.Assign(text);
+    base.sentences = SplitLines(kOldSentences);
+    base.keywords = SplitLines(kOldKeywords);
+    base.BuildIndexes();
+    state.TwoKeys = o.twoKeys;
+    state.RepeatCheck = o.repeatCheck;
+    state.ImportRunning = true;
+    counts = LearnDialogue(base, state, dialogue, nullptr, static_cast<size_t>(-1));
+  }
+  WorkingBase base;
+  ConversationState state;
+  ImportCounts counts;
+};
+
+// The reading of `path` as it is learned, with parts of `part` characters, on the old base;
+// the reading must stream.
+struct WhileRead {
+  WhileRead(const std::filesystem::path& path, const Options& o, size_t part,
+            size_t givesUpAfter = static_cast<size_t>(-1),
+            const std::function<void()>& afterOpen = {}) {
+    base.sentences = SplitLines(kOldSentences);
+    base.keywords = SplitLines(kOldKeywords);
+    base.BuildIndexes();
+    state.TwoKeys = o.twoKeys;
+    state.RepeatCheck = o.repeatCheck;
+    state.ImportRunning = true;
+    EXPECT_EQ(reader.Open(path, 0, part), FsError::None);
+    EXPECT_TRUE(reader.Streams());
+    if (afterOpen) afterOpen();
+    result = ReadAndLearnDialogue(reader, base, state, &reports, counts, givesUpAfter);
+  }
+  DialogueReader reader;
+  WorkingBase base;
+  ConversationState state;
+  ImportCounts counts;
+  Reports reports;
+  FsError result = FsError::Other;
+};
+
+void ExpectSameLearning(WhileRead& two, const OneThread& one) {
+  ASSERT_EQ(two.result, FsError::None);
+  two.base.UnpackSentences();
+  EXPECT_EQ(two.base.sentences, one.base.sentences);
+  EXPECT_EQ(two.base.keywords, one.base.keywords);
+  EXPECT_EQ(two.counts.linesRead, one.counts.linesRead);
+  EXPECT_EQ(two.counts.pairsLearned, one.counts.pairsLearned);
+  EXPECT_EQ(two.counts.sentencesAdded, one.counts.sentencesAdded);
+  EXPECT_EQ(two.counts.keywordLinesAdded, one.counts.keywordLinesAdded);
+  EXPECT_EQ(two.counts.lastAnswer, one.counts.lastAnswer);
+  EXPECT_EQ(two.state.Question, one.state.Question);
+  EXPECT_EQ(two.state.Words, one.state.Words);
+  EXPECT_EQ(two.reports.counted, 1);
+  EXPECT_EQ(two.reports.total, one.counts.linesRead);
+  EXPECT_FALSE(two.reports.pastCount);
+  EXPECT_EQ(two.reports.lines, one.counts.linesRead);
+  EXPECT_EQ(two.reports.pairs, one.counts.pairsLearned);
+  EXPECT_GT(one.counts.sentencesAdded, 0u);
+}
+
+// A large Windows-1251 file is read part by part while it is learned, by whichever thread
+// would otherwise wait. Whatever the size of the parts (down to one character, so that a part
+// may end between CR and LF), what is learned must be what one thread learns from the whole
+// text; also when the second thread gives up part way, and for a file too short for one.
+TEST_P(ImportLiteral, LearningAsTheFileIsReadLearnsWhatOneThreadLearns) {
+  const Options o = GetParam();
+  constexpr size_t kNever = static_cast<size_t>(-1);
+  const struct {
+    unsigned seed;
+    int lines;
+    size_t part, givesUpAfter;
+  } cases[] = {
+      {21, 3000, 1, kNever},   {22, 3000, 2, kNever},  {23, 3000, 3, kNever},
+      {24, 3000, 64, kNever},  {25, 9000, DialogueReader::kPart, kNever},
+      {26, 3000, 5, 0},        {27, 3000, 100, 700},   {28, 120, 7, kNever},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("seed " + std::to_string(c.seed) + ", parts of " + std::to_string(c.part) +
+                 ", gives up after " + std::to_string(c.givesUpAfter));
+    const std::string text = DialogueGenerator(c.seed).File(c.lines);
+    test::TempFolder dir;
+    dir.Write("d.txt", text);
+    WhileRead two(dir / "d.txt", o, c.part, c.givesUpAfter);
+    ExpectSameLearning(two, OneThread(text, o));
+  }
+}
+
+// A file is learned as it was when it was opened: one that is cut short meanwhile, as far as
+// it goes; one that grows, up to the size it had.
+TEST_P(ImportLiteral, FileChangingWhileItIsReadIsLearnedAsItWasOpened) {
+  const Options o = GetParam();
+  const std::string text = DialogueGenerator(31).File(3000);
+  test::TempFolder dir;
+  dir.Write("d.txt", text);
+  const size_t cut = text.size() / 2;
+  {
+    SCOPED_TRACE("cut short");
+    WhileRead two(dir / "d.txt", o, 1000, static_cast<size_t>(-1),
+                  [&] { std::filesystem::resize_file(dir / "d.txt", cut); });
+    ExpectSameLearning(two, OneThread(text.substr(0, cut), o));
+  }
+  dir.Write("d.txt", text);
+  {
+    SCOPED_TRACE("grown");
+    WhileRead two(dir / "d.txt", o, 1000, static_cast<size_t>(-1), [&] {
+      std::ofstream(dir / "d.txt", std::ios::binary | std::ios::app) << text;
+    });
+    ExpectSameLearning(two, OneThread(text, o));
   }
 }
 

@@ -108,10 +108,11 @@ TEST(ImportTool, FailuresSayWhyAndChangeNothing) {
   EXPECT_FALSE(dir.Exists("half/WordList.dat"));
 }
 
-// The dialog's import of kDialogue into "BaseЦель" with the given options; new base unless
+// The dialog's import of `dialogue` into "BaseЦель" with the given options; new base unless
 // the stored base exists already.
-void DialogImport(CoreFixture& f, bool twoKeys, bool repeatCheck, bool append) {
-  f.dir.Write("dialogue.txt", kDialogue);
+void DialogImport(CoreFixture& f, bool twoKeys, bool repeatCheck, bool append,
+                  const std::string& dialogue = kDialogue) {
+  f.dir.Write("dialogue.txt", dialogue);
   f.window.answers = append ? std::deque<bool>{true, false, false} : std::deque<bool>{false, false};
   FakeImportDialog dialog;
   ASSERT_EQ(f.core.StartImport(dialog, f.dir / "dialogue.txt", W1251("Цель"), twoKeys, repeatCheck),
@@ -193,6 +194,45 @@ TEST(ImportTool, ProgressGoesToTheErrorStream) {
   EXPECT_TRUE(bar.err.starts_with("\r["));
   EXPECT_TRUE(bar.err.ends_with("\r[##############################] 100% 12/12 lines\n"))
       << bar.err;
+}
+
+// A file of a megabyte and more, which the tool reads as it learns it, still gives the dialog's
+// bytes, and the progress ends at the file's count of lines.
+TEST(ImportTool, LargeFileIsWhatTheDialogWrites) {
+  const char* const words[] = {"погода", "работа", "семья",  "книга",   "музыка", "дорога",
+                               "Привет", "ПРИВЕТ", "отпуск", "вечером", "кино",   "море"};
+  std::string dialogue;
+  size_t lines = 0, pairs = 0;
+  for (unsigned i = 0; dialogue.size() < (size_t{1} << 20) + 4096; ++i) {
+    const std::string a = words[i % 12], b = words[(i * 7 + 3) % 12];
+    dialogue += W1251("- Как " + a + " и " + b + " " + std::to_string(i % 997) + "?\r\n");
+    dialogue += W1251("Отлично, " + b + (i % 5 == 0 ? "" : " " + std::to_string(i % 131)) +
+                      "\r\n");
+    lines += 2;
+    ++pairs;
+    if (i % 50 == 49) {
+      dialogue += "-----\r\n";
+      ++lines;
+    }
+  }
+  for (bool both : {false, true}) {
+    SCOPED_TRACE(both ? "both options" : "no options");
+    CoreFixture f;
+    DialogImport(f, both, both, false, dialogue);
+    std::vector<std::string> args;
+    if (both) args = {"--two-keys", "--repeat-check"};
+    args.push_back((f.dir / "dialogue.txt").string());
+    args.push_back((f.dir / "tool").string());
+    const ToolRun r = Tool(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(f.dir.Read("tool/SentList.dat"), f.dir.Read("BaseЦель/SentList.dat"));
+    EXPECT_EQ(f.dir.Read("tool/WordList.dat"), f.dir.Read("BaseЦель/WordList.dat"));
+    const std::string total = std::to_string(lines);
+    EXPECT_TRUE(r.err.ends_with("100% (" + total + " of " + total + " lines)\n")) << r.err;
+    EXPECT_TRUE(r.out.starts_with("read " + total + " lines, learned " + std::to_string(pairs) +
+                                  " pairs"))
+        << r.out;
+  }
 }
 
 }  // namespace
