@@ -51,7 +51,7 @@ class DialogueReader final : public TextSoFar {
   // The file's size when it was opened.
   size_t Capacity() const { return capacity_; }
 
-  // Whether the text is whole: as it is read on another thread, this may be asked on any.
+  // Whether the text is whole; asked on either thread.
   bool Whole() const { return whole_.load(std::memory_order_acquire); }
   // Once the text is whole: the text, its lines, and the failure that ended the reading, if
   // one did.
