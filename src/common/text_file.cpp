@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <random>
@@ -69,25 +70,29 @@ FsError ReadFile(const std::filesystem::path& path, std::string& out) {
     ::close(fd);
     return FsError::Other;
   }
+  const FsError e = ReadToEnd(fd, out, st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0);
+  ::close(fd);
+  return e;
+}
+
+FsError ReadToEnd(int fd, std::string& out, size_t expected) {
   // The bytes are read straight into `out`, which grows when the file turns out longer than
   // its size said (a file that is still being written).
-  size_t used = 0;
-  out.resize(st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : size_t{1} << 16);
+  size_t used = out.size();
+  out.resize(std::max(used, expected) + (expected > 0 ? 1 : size_t{1} << 16));
   for (;;) {
     if (used == out.size()) out.resize(out.size() * 2);
-    ssize_t r = ::read(fd, out.data() + used, out.size() - used);
+    const ssize_t r = ::read(fd, out.data() + used, out.size() - used);
     if (r < 0) {
       if (errno == EINTR) continue;
-      int e = errno;
-      ::close(fd);
+      const FsError e = FsErrorFromErrno(errno);
       out.clear();
-      return FsErrorFromErrno(e) == FsError::None ? FsError::Other : FsErrorFromErrno(e);
+      return e == FsError::None ? FsError::Other : e;
     }
     if (r == 0) break;
     used += static_cast<size_t>(r);
   }
   out.resize(used);
-  ::close(fd);
   return FsError::None;
 }
 

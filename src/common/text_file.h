@@ -28,6 +28,9 @@ std::string JoinLines(const Lines& lines);
 
 // Reads a whole file. On failure `out` is left empty.
 FsError ReadFile(const std::filesystem::path& path, std::string& out);
+// Reads what is left of an open file to its end, appending it to `out`; `expected` is the size
+// the whole file is expected to have. On failure `out` is emptied.
+FsError ReadToEnd(int fd, std::string& out, size_t expected);
 FsError ReadLines(const std::filesystem::path& path, Lines& out);
 
 // Replaces (or creates) `target` with `content`, crash-safely.

@@ -7,7 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "common/text_file.h"
 #include <new>
+#include <string>
+#include <utility>
 
 namespace pvx {
 
@@ -19,7 +23,6 @@ void DialogueReader::Close() {
 }
 
 FsError DialogueReader::Open(const std::filesystem::path& path, size_t streamFrom, size_t part) {
-  path_ = path;
   part_ = std::max<size_t>(part, 1);
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) return FsErrorFromErrno(errno);
@@ -33,18 +36,14 @@ FsError DialogueReader::Open(const std::filesystem::path& path, size_t streamFro
     Close();
     return FsError::Other;
   }
-  if (!S_ISREG(st.st_mode) || st.st_size <= 0 || static_cast<size_t>(st.st_size) < streamFrom) {
-    Close();  // read whole
-    return FsError::None;
-  }
-  capacity_ = static_cast<size_t>(st.st_size);
+  capacity_ = st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+  if (!S_ISREG(st.st_mode) || capacity_ == 0 || capacity_ < streamFrom) return FsError::None;
   try {
     // The room is not cleared all at once: each part is cleared just before it is read into,
     // so that the first parts can be learned while the rest is still to come.
     buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
   } catch (const std::bad_alloc&) {
-    Close();  // read whole, which fails as it fails
-    return FsError::None;
+    return FsError::None;  // read whole, which fails as it fails
   }
   ReadPart(std::min(std::max(part_, kFirstPart), capacity_));
   if (failure_ != FsError::None) {
@@ -53,18 +52,23 @@ FsError DialogueReader::Open(const std::filesystem::path& path, size_t streamFro
     return e;
   }
   streams_ = StartsAsCp1251(std::string_view(buffer_.get(), read_));
-  if (!streams_) {
-    Release();
-    read_ = lineEnds_ = 0;
-    return FsError::None;
-  }
+  if (!streams_) return FsError::None;
   firstPart_ = read_;
   firstPartEnds_ = lineEnds_;
   MakeReady();
   return FsError::None;
 }
 
-FsError DialogueReader::ReadWhole(DialogueText& out) const { return ReadDialogue(path_, out, false); }
+FsError DialogueReader::ReadWhole(DialogueText& out) {
+  // What the first part read is kept, and the rest read from the file as it is open: a pipe
+  // is read only once.
+  std::string bytes = read_ > 0 ? std::string(buffer_.get(), read_) : std::string();
+  buffer_.reset();
+  const FsError e = ReadToEnd(fd_, bytes, capacity_);
+  Close();
+  out.AssignUnsplit(e == FsError::None ? std::move(bytes) : std::string());
+  return e;
+}
 
 bool DialogueReader::ReadPart(size_t n) {
   char* const at = buffer_.get() + read_;

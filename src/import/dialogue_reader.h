@@ -38,7 +38,7 @@ class DialogueReader final : public TextSoFar {
   // the file had when it was opened; otherwise it is read whole (ReadWhole).
   bool Streams() const { return streams_; }
   // The file read whole into `out`, its lines counted and not split, as ReadDialogue reads it.
-  FsError ReadWhole(DialogueText& out) const;
+  FsError ReadWhole(DialogueText& out);
 
   // Reads all the rest of a file that streams: the text is whole then.
   void ReadRest();
@@ -75,7 +75,6 @@ class DialogueReader final : public TextSoFar {
   void Finish();
   void Close();
 
-  std::filesystem::path path_;
   int fd_ = -1;
   bool streams_ = false;
   size_t part_ = kPart;

@@ -3,8 +3,12 @@
 #include "import/dialogue_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "common/text_file.h"
 #include "import/learn_dialogue.h"
@@ -82,6 +86,29 @@ TEST(DialogueReader, OnlyWindows1251FilesAreReadAsTheyAreLearned) {
       EXPECT_FALSE(counted.reportBeforeCount);
     }
   }
+}
+
+// A pipe, as in "parlovex-import <(zcat talk.gz) Base", can be read only once: it is read whole
+// from the file as it was opened.
+TEST(DialogueReader, PipeIsReadWholeAsItWasOpened) {
+  TempFolder dir;
+  const std::filesystem::path pipe = dir / "talk";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::string text = W1251("Привет!\r\nЗдравствуй\r\nКак дела?\r\nХорошо\r\n");
+  std::thread writer([&] { std::ofstream(pipe, std::ios::binary) << text; });
+  DialogueReader reader;
+  const FsError opened = reader.Open(pipe, 0);
+  WorkingBase base;
+  ConversationState state;
+  ImportCounts counts;
+  const FsError read = ReadAndLearnDialogue(reader, base, state, nullptr, counts);
+  writer.join();
+  ASSERT_EQ(opened, FsError::None);
+  EXPECT_FALSE(reader.Streams());
+  ASSERT_EQ(read, FsError::None);
+  EXPECT_EQ(counts.linesRead, 4u);
+  EXPECT_EQ(counts.pairsLearned, 2u);
+  EXPECT_EQ(counts.lastAnswer, W1251("Хорошо"));
 }
 
 TEST(DialogueReader, FilesThatCannotBeReadAreRefused) {
