@@ -212,6 +212,14 @@ class LastReport : public ImportObserver {
   std::string answer;
 };
 
+void ExpectSameCounts(const ImportCounts& got, const ImportCounts& want) {
+  EXPECT_EQ(got.linesRead, want.linesRead);
+  EXPECT_EQ(got.pairsLearned, want.pairsLearned);
+  EXPECT_EQ(got.sentencesAdded, want.sentencesAdded);
+  EXPECT_EQ(got.keywordLinesAdded, want.keywordLinesAdded);
+  EXPECT_EQ(got.lastAnswer, want.lastAnswer);
+}
+
 // Large files are learned on two threads, the second one pairing the lines, finding the words
 // and (with the repeat check) taking the sentence steps. The base, the counts, the last report
 // and the state must come out as learning every pair on one thread leaves them, on an indexed
@@ -258,11 +266,7 @@ TEST_P(ImportLiteral, SecondThreadLearnsWhatOneThreadLearns) {
     EXPECT_EQ(two.base.sentences, one.base.sentences);
     EXPECT_EQ(two.base.keywords, one.base.keywords);
     EXPECT_EQ(two.base.changed, one.base.changed);
-    EXPECT_EQ(two.counts.linesRead, one.counts.linesRead);
-    EXPECT_EQ(two.counts.pairsLearned, one.counts.pairsLearned);
-    EXPECT_EQ(two.counts.sentencesAdded, one.counts.sentencesAdded);
-    EXPECT_EQ(two.counts.keywordLinesAdded, one.counts.keywordLinesAdded);
-    EXPECT_EQ(two.counts.lastAnswer, one.counts.lastAnswer);
+    ExpectSameCounts(two.counts, one.counts);
     EXPECT_EQ(two.report.lines, one.counts.linesRead);
     EXPECT_EQ(two.report.pairs, one.counts.pairsLearned);
     EXPECT_EQ(two.report.answer, one.counts.lastAnswer);
@@ -290,17 +294,22 @@ class Reports : public LastReport {
   bool pastCount = false;
 };
 
+// The old base, indexed, and a state for importing into it.
+void OldBase(WorkingBase& base, ConversationState& state, const Options& o) {
+  base.sentences = SplitLines(kOldSentences);
+  base.keywords = SplitLines(kOldKeywords);
+  base.BuildIndexes();
+  state.TwoKeys = o.twoKeys;
+  state.RepeatCheck = o.repeatCheck;
+  state.ImportRunning = true;
+}
+
 // One thread's learning of `text` on the old base, for comparison.
 struct OneThread {
   OneThread(const std::string& text, const Options& o) {
     DialogueText dialogue;
     dialogue.Assign(text);
-    base.sentences = SplitLines(kOldSentences);
-    base.keywords = SplitLines(kOldKeywords);
-    base.BuildIndexes();
-    state.TwoKeys = o.twoKeys;
-    state.RepeatCheck = o.repeatCheck;
-    state.ImportRunning = true;
+    OldBase(base, state, o);
     counts = LearnDialogue(base, state, dialogue, nullptr, static_cast<size_t>(-1));
   }
   WorkingBase base;
@@ -314,12 +323,7 @@ struct WhileRead {
   WhileRead(const std::filesystem::path& path, const Options& o, size_t part,
             size_t givesUpAfter = static_cast<size_t>(-1),
             const std::function<void()>& afterOpen = {}) {
-    base.sentences = SplitLines(kOldSentences);
-    base.keywords = SplitLines(kOldKeywords);
-    base.BuildIndexes();
-    state.TwoKeys = o.twoKeys;
-    state.RepeatCheck = o.repeatCheck;
-    state.ImportRunning = true;
+    OldBase(base, state, o);
     EXPECT_EQ(reader.Open(path, 0, part), FsError::None);
     EXPECT_TRUE(reader.Streams());
     if (afterOpen) afterOpen();
@@ -338,11 +342,7 @@ void ExpectSameLearning(WhileRead& two, const OneThread& one) {
   two.base.UnpackSentences();
   EXPECT_EQ(two.base.sentences, one.base.sentences);
   EXPECT_EQ(two.base.keywords, one.base.keywords);
-  EXPECT_EQ(two.counts.linesRead, one.counts.linesRead);
-  EXPECT_EQ(two.counts.pairsLearned, one.counts.pairsLearned);
-  EXPECT_EQ(two.counts.sentencesAdded, one.counts.sentencesAdded);
-  EXPECT_EQ(two.counts.keywordLinesAdded, one.counts.keywordLinesAdded);
-  EXPECT_EQ(two.counts.lastAnswer, one.counts.lastAnswer);
+  ExpectSameCounts(two.counts, one.counts);
   EXPECT_EQ(two.state.Question, one.state.Question);
   EXPECT_EQ(two.state.Words, one.state.Words);
   EXPECT_EQ(two.reports.counted, 1);

@@ -119,6 +119,21 @@ void DialogImport(CoreFixture& f, bool twoKeys, bool repeatCheck, bool append,
             ImportStartOutcome::Imported);
 }
 
+// The tool's import of the dialog's file into the folder "tool" with the same options, which
+// must write what the dialog wrote.
+ToolRun ToolBesideDialog(CoreFixture& f, bool twoKeys, bool repeatCheck) {
+  std::vector<std::string> args;
+  if (twoKeys) args.push_back("--two-keys");
+  if (repeatCheck) args.push_back("--repeat-check");
+  args.push_back((f.dir / "dialogue.txt").string());
+  args.push_back((f.dir / "tool").string());
+  const ToolRun r = Tool(args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(f.dir.Read("tool/SentList.dat"), f.dir.Read("BaseЦель/SentList.dat"));
+  EXPECT_EQ(f.dir.Read("tool/WordList.dat"), f.dir.Read("BaseЦель/WordList.dat"));
+  return r;
+}
+
 TEST(ImportTool, NewBaseIsWhatTheDialogWrites) {
   for (bool twoKeys : {false, true}) {
     for (bool repeatCheck : {false, true}) {
@@ -126,16 +141,8 @@ TEST(ImportTool, NewBaseIsWhatTheDialogWrites) {
                    (repeatCheck ? "on" : "off"));
       CoreFixture f;
       DialogImport(f, twoKeys, repeatCheck, false);
-
-      std::vector<std::string> args;
-      if (twoKeys) args.push_back("--two-keys");
-      if (repeatCheck) args.push_back("--repeat-check");
-      args.push_back((f.dir / "dialogue.txt").string());
-      args.push_back((f.dir / "tool").string());
-      const ToolRun r = Tool(args);
-      ASSERT_EQ(r.status, 0) << r.err;
-      EXPECT_EQ(f.dir.Read("tool/SentList.dat"), f.dir.Read("BaseЦель/SentList.dat"));
-      EXPECT_EQ(f.dir.Read("tool/WordList.dat"), f.dir.Read("BaseЦель/WordList.dat"));
+      const ToolRun r = ToolBesideDialog(f, twoKeys, repeatCheck);
+      ASSERT_EQ(r.status, 0);
       // The summary's counts agree with the files (the seed's line is not added).
       unsigned linesRead = 0, pairs = 0, sentences = 0, keywordLines = 0;
       double seconds = -1;
@@ -219,14 +226,8 @@ TEST(ImportTool, LargeFileIsWhatTheDialogWrites) {
     SCOPED_TRACE(both ? "both options" : "no options");
     CoreFixture f;
     DialogImport(f, both, both, false, dialogue);
-    std::vector<std::string> args;
-    if (both) args = {"--two-keys", "--repeat-check"};
-    args.push_back((f.dir / "dialogue.txt").string());
-    args.push_back((f.dir / "tool").string());
-    const ToolRun r = Tool(args);
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(f.dir.Read("tool/SentList.dat"), f.dir.Read("BaseЦель/SentList.dat"));
-    EXPECT_EQ(f.dir.Read("tool/WordList.dat"), f.dir.Read("BaseЦель/WordList.dat"));
+    const ToolRun r = ToolBesideDialog(f, both, both);
+    ASSERT_EQ(r.status, 0);
     const std::string total = std::to_string(lines);
     EXPECT_TRUE(r.err.ends_with("100% (" + total + " of " + total + " lines)\n")) << r.err;
     EXPECT_TRUE(r.out.starts_with("read " + total + " lines, learned " + std::to_string(pairs) +
