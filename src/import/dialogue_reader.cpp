@@ -115,7 +115,6 @@ void DialogueReader::ReadRest() {
 }
 
 bool DialogueReader::ReadAhead() {
-  if (Whole()) return false;
   const std::unique_lock lock(reading_, std::try_to_lock);
   if (!lock.owns_lock() || Whole()) return false;
   ReadNext();
