@@ -200,16 +200,6 @@ void WorkingBase::PackNewSentences(size_t bytes, size_t sentences) {
   }
 }
 
-void WorkingBase::ExpectSentences(size_t count) {
-  expectedSentences_ = count;
-  if (!sentencesIndexed_) return;
-  try {
-    sentenceIndex_.Reserve(count);
-  } catch (const std::bad_alloc&) {  // the index grows as it is filled then
-  } catch (const std::length_error&) {
-  }
-}
-
 void WorkingBase::ExpectKeywordLines(size_t count) {
   try {
     keywords.reserve(count);

@@ -51,12 +51,12 @@ class WorkingBase {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // From now on, sentences appended are packed as the file holds them, one text with CR LF
   // after each, rather than kept as lines of their own: an import that adds many sentences
   // spares an allocation each and writes them as they stand. `bytes` and `sentences` are room
-  // to reserve; called again, it reserves more. A sentence holding a CR ends the packing (see
-  // UnpackSentences) before it is appended.
+  // to reserve. A sentence holding a CR ends the packing (see UnpackSentences) before it is
+  // appended.
   void PackNewSentences(size_t bytes, size_t sentences = 0);
-  // Room in the sentence index for this many sentences in all, when it is made or now if it
-  // is: a run that will add many spares the index its growing.
-  void ExpectSentences(size_t count);
+  // Room in the sentence index, when it is made, for this many sentences in all: a run that
+  // will add many spares the index its growing.
+  void ExpectSentences(size_t count) { expectedSentences_ = count; }
   // Room for this many keyword lines in all, reserved and not yet used (nothing is touched
   // before it is needed), so that a run that adds many never moves the lines and their
   // summaries as it grows; if the room cannot be had, it is taken as it is needed.

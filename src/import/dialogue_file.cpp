@@ -152,7 +152,7 @@ size_t LineCountOf(std::string_view text, size_t ends) {
 bool StartsAsCp1251(std::string_view start) {
   if (start.substr(0, kBom.size()) == kBom) return false;
   // An ASCII character never lies inside a UTF-8 sequence, so the start up to its last one is
-  // whole characters of a valid file; when that part is not valid, neither is the file.
+  // whole characters of a valid file; when that stretch is not valid, neither is the file.
   size_t end = start.size();
   while (end > 0 && static_cast<unsigned char>(start[end - 1]) >= 0x80) --end;
   return !IsValidUtf8(start.substr(0, end));

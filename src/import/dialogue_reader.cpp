@@ -22,8 +22,8 @@ void DialogueReader::Close() {
   fd_ = -1;
 }
 
-FsError DialogueReader::Open(const std::filesystem::path& path, size_t streamFrom, size_t part) {
-  part_ = std::max<size_t>(part, 1);
+FsError DialogueReader::Open(const std::filesystem::path& path, size_t streamFrom, size_t chunk) {
+  chunk_ = std::max<size_t>(chunk, 1);
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) return FsErrorFromErrno(errno);
   struct stat st {};
@@ -39,13 +39,13 @@ FsError DialogueReader::Open(const std::filesystem::path& path, size_t streamFro
   capacity_ = st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
   if (!S_ISREG(st.st_mode) || capacity_ == 0 || capacity_ < streamFrom) return FsError::None;
   try {
-    // The room is not cleared all at once: each part is cleared just before it is read into,
-    // so that the first parts can be learned while the rest is still to come.
+    // The room is not cleared all at once: each chunk is cleared just before it is read into,
+    // so that the first chunks can be learned while the rest is still to come.
     buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
   } catch (const std::bad_alloc&) {
     return FsError::None;  // read whole, which fails as it fails
   }
-  ReadPart(std::min(std::max(part_, kFirstPart), capacity_));
+  ReadChunk(std::min(std::max(chunk_, kFirstChunk), capacity_));
   if (failure_ != FsError::None) {
     const FsError e = failure_;
     Release();
@@ -53,14 +53,14 @@ FsError DialogueReader::Open(const std::filesystem::path& path, size_t streamFro
   }
   streams_ = StartsAsCp1251(std::string_view(buffer_.get(), read_));
   if (!streams_) return FsError::None;
-  firstPart_ = read_;
-  firstPartEnds_ = lineEnds_;
+  firstChunk_ = read_;
+  firstChunkEnds_ = lineEnds_;
   MakeReady();
   return FsError::None;
 }
 
 FsError DialogueReader::ReadWhole(DialogueText& out) {
-  // What the first part read is kept, and the rest read from the file as it is open: a pipe
+  // What the first chunk read is kept, and the rest read from the file as it is open: a pipe
   // is read only once.
   std::string bytes = read_ > 0 ? std::string(buffer_.get(), read_) : std::string();
   buffer_.reset();
@@ -70,7 +70,7 @@ FsError DialogueReader::ReadWhole(DialogueText& out) {
   return e;
 }
 
-bool DialogueReader::ReadPart(size_t n) {
+bool DialogueReader::ReadChunk(size_t n) {
   char* const at = buffer_.get() + read_;
   std::memset(at, 0, n);
   ssize_t r = 0;
@@ -102,7 +102,7 @@ void DialogueReader::MakeReady() {
 }
 
 void DialogueReader::ReadNext() {
-  if (read_ == capacity_ || !ReadPart(std::min(part_, capacity_ - read_))) {
+  if (read_ == capacity_ || !ReadChunk(std::min(chunk_, capacity_ - read_))) {
     Finish();
   } else {
     MakeReady();
@@ -129,9 +129,9 @@ void DialogueReader::Finish() {
 }
 
 size_t DialogueReader::ExpectedLines() const {
-  if (firstPart_ == 0) return 0;
-  return static_cast<size_t>(static_cast<double>(firstPartEnds_) *
-                             static_cast<double>(capacity_) / static_cast<double>(firstPart_));
+  if (firstChunk_ == 0) return 0;
+  return static_cast<size_t>(static_cast<double>(firstChunkEnds_) *
+                             static_cast<double>(capacity_) / static_cast<double>(firstChunk_));
 }
 
 size_t DialogueReader::ReadyBeyond(size_t at) {
@@ -139,7 +139,7 @@ size_t DialogueReader::ReadyBeyond(size_t at) {
     if (Whole()) return size_;
     const size_t ready = readyShared_.load(std::memory_order_acquire);
     if (ready > at) return ready;
-    const std::lock_guard lock(reading_);  // waits for a part another thread is reading
+    const std::lock_guard lock(reading_);  // waits for a chunk another thread is reading
     if (!Whole() && readyShared_.load(std::memory_order_relaxed) <= at) ReadNext();
   }
 }

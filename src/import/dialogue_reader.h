@@ -1,6 +1,6 @@
-// Reading a dialogue file while it is being learned: a large Windows-1251 file is read part by
-// part as its lines are paired (TextSoFar), so that learning begins at once, and a thread that
-// would otherwise wait for another reads a part ahead. Any other file (small, UTF-8, not a
+// Reading a dialogue file while it is being learned: a large Windows-1251 file is read chunk by
+// chunk as its lines are paired (TextSoFar), so that learning begins at once, and a thread that
+// would otherwise wait for another reads a chunk ahead. Any other file (small, UTF-8, not a
 // regular file) is read whole, as ReadDialogue reads it.
 #pragma once
 
@@ -20,8 +20,8 @@ namespace pvx {
 class DialogueReader final : public TextSoFar {
  public:
   static constexpr size_t kStreamFrom = size_t{1} << 20;  // smaller files are read whole
-  static constexpr size_t kPart = size_t{1} << 16;
-  static constexpr size_t kFirstPart = size_t{1} << 12;
+  static constexpr size_t kChunk = size_t{1} << 16;
+  static constexpr size_t kFirstChunk = size_t{1} << 12;
 
   DialogueReader() = default;
   DialogueReader(const DialogueReader&) = delete;
@@ -29,10 +29,10 @@ class DialogueReader final : public TextSoFar {
   ~DialogueReader() override;
 
   // Opens the file and, when it is a regular file of at least `streamFrom` characters, reads
-  // its first part, which tells whether it is Windows-1251. `part` is how much a part holds;
-  // the first holds kFirstPart at least.
+  // its first chunk, which tells whether it is Windows-1251. `chunk` is how much a chunk holds;
+  // the first holds kFirstChunk at least.
   FsError Open(const std::filesystem::path& path, size_t streamFrom = kStreamFrom,
-               size_t part = kPart);
+               size_t chunk = kChunk);
 
   // Whether the rest of the file is read as its lines are paired (ReadyBeyond), up to the size
   // the file had when it was opened; otherwise it is read whole (ReadWhole).
@@ -42,10 +42,10 @@ class DialogueReader final : public TextSoFar {
 
   // Reads all the rest of a file that streams: the text is whole then.
   void ReadRest();
-  // Reads the next part of a file that streams, unless another thread is reading one or the
+  // Reads the next chunk of a file that streams, unless another thread is reading one or the
   // text is whole; whether it read one.
   bool ReadAhead();
-  // The lines the file's first part promises for the whole file: room to reserve before they
+  // The lines the file's first chunk promises for the whole file: room to reserve before they
   // are counted.
   size_t ExpectedLines() const;
   // The file's size when it was opened.
@@ -65,25 +65,25 @@ class DialogueReader final : public TextSoFar {
   size_t ReadyBeyond(size_t at) override;
 
  private:
-  // The next part read, or the text made whole at the end of the file or on a failure; with
+  // The next chunk read, or the text made whole at the end of the file or on a failure; with
   // the reading locked.
   void ReadNext();
   // Reads up to `n` characters more; false at the end of the file or on a failure.
-  bool ReadPart(size_t n);
-  // Moves the ready part up to the last line end read.
+  bool ReadChunk(size_t n);
+  // Moves the end of the ready text up to the last line end read.
   void MakeReady();
   void Finish();
   void Close();
 
   int fd_ = -1;
   bool streams_ = false;
-  size_t part_ = kPart;
+  size_t chunk_ = kChunk;
   std::unique_ptr<char[]> buffer_;
   size_t capacity_ = 0;
   size_t read_ = 0;
   size_t lineEnds_ = 0;  // the CRs read so far
-  size_t firstPart_ = 0;
-  size_t firstPartEnds_ = 0;
+  size_t firstChunk_ = 0;
+  size_t firstChunkEnds_ = 0;
   size_t ready_ = 0;
   // Written before the text is whole, and read once it is.
   size_t size_ = 0;

@@ -212,7 +212,7 @@ class SentenceLearner : private PairSink {
   const std::unique_ptr<PreparedPair[]> ring_ = std::make_unique<PreparedPair[]>(kRing);
   const size_t givesUpAfter_;
   const std::string_view text_;
-  // Read on either thread while this one runs: a thread that would wait reads a part ahead.
+  // Read on either thread while this one runs: a thread that would wait reads a chunk ahead.
   DialogueReader* const stream_;
   WorkingBase& base_;
   const int passes_;

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/fs_error.h"
 #include "engine/state.h"
 #include "engine/working_base.h"
-#include "common/fs_error.h"
 #include "import/dialogue_file.h"
 #include "import/dialogue_reader.h"
 
@@ -54,10 +54,11 @@ ImportCounts LearnDialogue(WorkingBase& base, ConversationState& state,
                            size_t secondThreadGivesUpAfter = static_cast<size_t>(-1));
 
 // Reads the dialogue file that `reader` has opened and learns it as ReadDialogue and
-// LearnDialogue would, with the same result. A file that streams is learned here as it is read
-// on another thread, and on two threads once it is whole. The observer hears LinesCounted once
-// the lines are counted. On a failure to read, the base is left part-learned: the caller drops it.
-// `secondThreadGivesUpAfter` is for tests, as for LearnDialogue.
+// LearnDialogue would, with the same result. A file that streams is learned on two threads as
+// it is read, each thread reading the next chunk when it would otherwise wait. The observer
+// hears LinesCounted once the lines are counted. On a failure to read, the base keeps what was
+// learned so far: the caller drops it. `secondThreadGivesUpAfter` is for tests, as for
+// LearnDialogue.
 FsError ReadAndLearnDialogue(DialogueReader& reader, WorkingBase& base, ConversationState& state,
                              ImportObserver* observer, ImportCounts& counts,
                              size_t secondThreadGivesUpAfter = static_cast<size_t>(-1));

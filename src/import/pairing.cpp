@@ -44,7 +44,7 @@ class LinesSoFar {
     ready_ = text_.ReadyBeyond(at_);
     return at_ >= ready_;
   }
-  // The ready part ends at a line end, where the line ends as it does in the whole text.
+  // The ready text ends at a line end, where the line ends as it does in the whole text.
   std::string_view Next() {
     ++read_;
     return NextLine(std::string_view(data_, ready_), at_);

@@ -34,9 +34,9 @@ class TextSoFar {
   virtual ~TextSoFar() = default;
   // Where the text is read into; it never moves.
   virtual const char* Data() const = 0;
-  // Reads on until the ready part of the text reaches past `at`, or the text is whole, and
-  // returns the size of the ready part: it ends at a line end, where the line ends as it does
-  // in the whole text, or it is the whole text.
+  // Reads on until the ready text reaches past `at`, or the text is whole, and returns how
+  // much of it is ready: that ends at a line end, where the line ends as it does in the whole
+  // text, or it is the whole text.
   virtual size_t ReadyBeyond(size_t at) = 0;
 };
 

@@ -317,14 +317,14 @@ struct OneThread {
   ImportCounts counts;
 };
 
-// The reading of `path` as it is learned, with parts of `part` characters, on the old base;
+// The reading of `path` as it is learned, in chunks of `chunk` characters, on the old base;
 // the reading must stream.
 struct WhileRead {
-  WhileRead(const std::filesystem::path& path, const Options& o, size_t part,
+  WhileRead(const std::filesystem::path& path, const Options& o, size_t chunk,
             size_t givesUpAfter = static_cast<size_t>(-1),
             const std::function<void()>& afterOpen = {}) {
     OldBase(base, state, o);
-    EXPECT_EQ(reader.Open(path, 0, part), FsError::None);
+    EXPECT_EQ(reader.Open(path, 0, chunk), FsError::None);
     EXPECT_TRUE(reader.Streams());
     if (afterOpen) afterOpen();
     result = ReadAndLearnDialogue(reader, base, state, &reports, counts, givesUpAfter);
@@ -353,29 +353,29 @@ void ExpectSameLearning(WhileRead& two, const OneThread& one) {
   EXPECT_GT(one.counts.sentencesAdded, 0u);
 }
 
-// A large Windows-1251 file is read part by part while it is learned, by whichever thread
-// would otherwise wait. Whatever the size of the parts (down to one character, so that a part
+// A large Windows-1251 file is read chunk by chunk while it is learned, by whichever thread
+// would otherwise wait. Whatever the size of the chunks (down to one character, so that a chunk
 // may end between CR and LF), what is learned must be what one thread learns from the whole
-// text; also when the second thread gives up part way, and for a file too short for one.
+// text; also when the second thread gives up halfway, and for a file too short for one.
 TEST_P(ImportLiteral, LearningAsTheFileIsReadLearnsWhatOneThreadLearns) {
   const Options o = GetParam();
   constexpr size_t kNever = static_cast<size_t>(-1);
   const struct {
     unsigned seed;
     int lines;
-    size_t part, givesUpAfter;
+    size_t chunk, givesUpAfter;
   } cases[] = {
       {21, 3000, 1, kNever},   {22, 3000, 2, kNever},  {23, 3000, 3, kNever},
-      {24, 3000, 64, kNever},  {25, 9000, DialogueReader::kPart, kNever},
+      {24, 3000, 64, kNever},  {25, 9000, DialogueReader::kChunk, kNever},
       {26, 3000, 5, 0},        {27, 3000, 100, 700},   {28, 120, 7, kNever},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE("seed " + std::to_string(c.seed) + ", parts of " + std::to_string(c.part) +
+    SCOPED_TRACE("seed " + std::to_string(c.seed) + ", chunks of " + std::to_string(c.chunk) +
                  ", gives up after " + std::to_string(c.givesUpAfter));
     const std::string text = DialogueGenerator(c.seed).File(c.lines);
     test::TempFolder dir;
     dir.Write("d.txt", text);
-    WhileRead two(dir / "d.txt", o, c.part, c.givesUpAfter);
+    WhileRead two(dir / "d.txt", o, c.chunk, c.givesUpAfter);
     ExpectSameLearning(two, OneThread(text, o));
   }
 }
