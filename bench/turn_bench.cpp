@@ -12,37 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "app/core.h"
+#include "app/window_port.h"
 #include "base/places.h"
 #include "common/text_file.h"
-#include "engine/core.h"
 #include "engine/random.h"
-#include "engine/window_port.h"
+#include "support/quiet_window.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-class QuietWindow : public pvx::WindowPort {
- public:
-  std::string input;
-  void SetTranscript(const std::string&) override {}
-  void AppendTranscript(const std::string&) override {}
-  void TranscriptCaretToEnd() override {}
-  std::string InputText() override { return input; }
-  void SetInputText(const std::string& text) override { input = text; }
-  void SetInputCaret(int) override {}
-  void FocusInput() override {}
-  void SetCaption(const std::string&) override {}
-  void SetPanelPressed(int, bool) override {}
-  void ApplyLooks(const pvx::Look&, const pvx::Look&) override {}
-  bool Question(const std::string&, const std::string&) override { return false; }
-  bool WarningQuestion(const std::string&, const std::string&) override { return false; }
-  void ErrorBox(const std::string& text, const std::string&) override {
-    std::fprintf(stderr, "error box: %s\n", text.c_str());
-  }
-  void OpenSettingsDialog() override {}
-  void ProcessEvents() override {}
-};
 
 class SeededRandom : public pvx::RandomSource {
  public:
@@ -107,7 +86,7 @@ int main() {
   pvx::WriteLines(sentPath, sentences);
   pvx::WriteLines(wordPath, keywords);
 
-  QuietWindow window;
+  pvx::test::QuietWindow window(false, false);
   SeededRandom random;
   pvx::Core core(window, pvx::Places(folder), random);
   core.State().Question = gen.Phrase();

@@ -2,42 +2,24 @@
 # the default base. The headless import tool learns assets/default_dialogue.txt (both import
 # options on) into a fresh folder of the build tree, and parlovex-pack-seed packs that base.
 # The dialogue file is kept in the repository with plain LF line ends; it gets the CR LF line
-# ends of dialogue files first, since a lone LF does not end a line there.
-# Without the dialogue file the placeholder container is delivered instead.
-
-add_executable(parlovex-pack-seed ${CMAKE_SOURCE_DIR}/tools/pack_seed.cpp)
-target_link_libraries(parlovex-pack-seed PRIVATE parlovex_core)
+# ends of dialogue files first, so that it is read by the same line rules as ever.
 
 set(PVX_DEFAULT_DIALOGUE ${CMAKE_SOURCE_DIR}/assets/default_dialogue.txt)
 set(PVX_SEED_BASE ${CMAKE_BINARY_DIR}/seed-base/BaseDefault)
 set(PVX_SEED_DIALOGUE ${CMAKE_BINARY_DIR}/seed-base/default_dialogue.txt)
-set(PVX_SEED_PLACEHOLDER_MARK ${CMAKE_BINARY_DIR}/seed/placeholder-in-use)
 
-# A dialogue file added or removed later changes the assets folder, and CMake runs again.
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets)
-
-if(EXISTS ${PVX_DEFAULT_DIALOGUE})
-  # A placeholder copied by an earlier run may look newer than the dialogue file.
-  if(EXISTS ${PVX_SEED_PLACEHOLDER_MARK})
-    file(REMOVE ${PVX_SEED_CONTAINER} ${PVX_SEED_PLACEHOLDER_MARK})
-  endif()
-  add_custom_command(
-    OUTPUT ${PVX_SEED_CONTAINER}
-    COMMAND ${CMAKE_COMMAND} -E rm -rf ${PVX_SEED_BASE}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/seed-base
-            ${CMAKE_BINARY_DIR}/seed
-    COMMAND ${CMAKE_COMMAND} -DIN=${PVX_DEFAULT_DIALOGUE} -DOUT=${PVX_SEED_DIALOGUE}
-            -P ${CMAKE_SOURCE_DIR}/cmake/crlf_lines.cmake
-    COMMAND $<TARGET_FILE:parlovex-import> --two-keys --repeat-check ${PVX_SEED_DIALOGUE}
-            ${PVX_SEED_BASE}
-    COMMAND $<TARGET_FILE:parlovex-pack-seed> ${PVX_SEED_BASE} ${PVX_SEED_CONTAINER}
-    DEPENDS parlovex-import parlovex-pack-seed ${PVX_DEFAULT_DIALOGUE}
-            ${CMAKE_SOURCE_DIR}/cmake/crlf_lines.cmake
-    COMMENT "Building the default base from assets/default_dialogue.txt"
-    VERBATIM)
-  add_custom_target(pvx_seed ALL DEPENDS ${PVX_SEED_CONTAINER})
-else()
-  configure_file(${CMAKE_SOURCE_DIR}/assets/placeholder_seed.ini ${PVX_SEED_CONTAINER} COPYONLY)
-  file(TOUCH ${PVX_SEED_PLACEHOLDER_MARK})
-  add_custom_target(pvx_seed ALL)
-endif()
+add_custom_command(
+  OUTPUT ${PVX_SEED_CONTAINER}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${PVX_SEED_BASE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/seed-base
+          ${CMAKE_BINARY_DIR}/seed
+  COMMAND ${CMAKE_COMMAND} -DIN=${PVX_DEFAULT_DIALOGUE} -DOUT=${PVX_SEED_DIALOGUE}
+          -P ${CMAKE_SOURCE_DIR}/cmake/crlf_lines.cmake
+  COMMAND $<TARGET_FILE:parlovex-import> --two-keys --repeat-check ${PVX_SEED_DIALOGUE}
+          ${PVX_SEED_BASE}
+  COMMAND $<TARGET_FILE:parlovex-pack-seed> ${PVX_SEED_BASE} ${PVX_SEED_CONTAINER}
+  DEPENDS parlovex-import parlovex-pack-seed ${PVX_DEFAULT_DIALOGUE}
+          ${CMAKE_SOURCE_DIR}/cmake/crlf_lines.cmake
+  COMMENT "Building the default base from assets/default_dialogue.txt"
+  VERBATIM)
+add_custom_target(pvx_seed ALL DEPENDS ${PVX_SEED_CONTAINER})

@@ -6,15 +6,15 @@
 // Input: a flag byte, then the dialogue file. Flags: 2 two keywords, 4 repeat check, 8 run the
 // core's import, 16 run the headless import tool.
 #include <cstdint>
-#include <sstream>
 #include <span>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/core.h"
 #include "common/text_file.h"
 #include "common/texts.h"
-#include "engine/core.h"
 #include "engine/working_base.h"
 #include "fuzz/fuzz_support.h"
 #include "import/dialogue_file.h"

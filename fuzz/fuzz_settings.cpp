@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <string>
 
+#include "app/core.h"
 #include "common/conversions.h"
 #include "common/text_file.h"
 #include "common/texts.h"
-#include "engine/core.h"
 #include "fuzz/fuzz_support.h"
 #include "settings/settings_file.h"
 #include "support/fake_window.h"

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <string>
 
+#include "app/core.h"
 #include "common/cp1251.h"
 #include "common/text_file.h"
-#include "engine/core.h"
 #include "engine/learning.h"
 #include "engine/phrase.h"
 #include "engine/reply.h"

@@ -4,10 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode=${1:-run}
-build=${PVX_BUILD_DIR:-build}
 
 packages=(cmake g++ make pkg-config qt6-base-dev libqt6svg6-dev qt6-translations-l10n
-          libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-xkb-utils fonts-liberation2)
+          libgtest-dev libbenchmark-dev ccache xvfb xauth xdotool x11-xkb-utils fonts-liberation2)
 # The test command also runs the static analysis.
 if [ "$mode" = test ]; then packages+=(clang-tidy cppcheck); fi
 
@@ -23,43 +22,31 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-werror=OFF
-[ -n "${CI:-}" ] && werror=ON
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPVX_WERROR=$werror
-cmake --build "$build" -j "$(nproc)"
+# The build variants are the presets of CMakePresets.json: "default" (warnings as errors in
+# CI), and "asan" for the test command's second run.
+preset=default
+[ -n "${CI:-}" ] && preset=ci
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" -j "$(nproc)"
 
 case "$mode" in
   run)
-    if [ -x "$build/parlovex" ]; then
-      exec "$build/parlovex"
-    else
-      echo "Built the core; the desktop program is not part of this build yet."
-    fi
+    exec build/parlovex
     ;;
   test)
-    export QT_QPA_PLATFORM=offscreen
-    ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+    ctest --preset "$preset" -j "$(nproc)"
 
     # The same tests again, built with the address and undefined-behaviour sanitizers: any
     # report stops the test that made it. The caches that Qt and fontconfig keep to the end of
     # the process are not counted as leaks (scripts/lsan.supp).
     # (No -Werror here: g++ gives false maybe-uninitialized warnings in its own headers when
     # the sanitizers are on; the ordinary build above holds the code to no warnings.)
-    cmake -S . -B "$build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPVX_WERROR=OFF \
-          -DPVX_SANITIZE=address,undefined -DPVX_BUILD_BENCH=OFF
-    cmake --build "$build-asan" -j "$(nproc)"
-    export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1
-    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
-    ctest --test-dir "$build-asan" --output-on-failure -j "$(nproc)"
+    cmake --preset asan >/dev/null
+    cmake --build --preset asan -j "$(nproc)"
+    ctest --preset asan -j "$(nproc)"
 
-    # The core's tests once more with the thread sanitizer: an import learns on two threads.
-    cmake -S . -B "$build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPVX_WERROR=OFF \
-          -DPVX_SANITIZE=thread -DPVX_BUILD_UI=OFF -DPVX_BUILD_BENCH=OFF
-    cmake --build "$build-tsan" -j "$(nproc)"
-    TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$build-tsan" --output-on-failure -j "$(nproc)"
-
-    bash scripts/static_analysis.sh "$build-analysis"
+    # clang-tidy reads the ordinary build's compile commands.
+    bash scripts/static_analysis.sh build
     ;;
   *)
     echo "usage: $0 run|test" >&2

@@ -3,7 +3,7 @@
 #include <iostream>
 #include <string>
 
-#include "import/seed_pack.h"
+#include "settings/seed_pack.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

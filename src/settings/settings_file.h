@@ -8,16 +8,16 @@
 #include <string_view>
 
 #include "common/text_file.h"
-#include "engine/window_port.h"
+#include "settings/look.h"
 
 namespace pvx {
 
 // What the loader takes from the settings file.
 struct SettingsValues {
-  std::string baseName;        // value 1
-  int32_t backupOn = 0;        // value 2
-  Look transcript;             // values 3 to 9
-  bool inputTakesLook = false; // value 10 equal to 1
+  std::string baseName;         // value 1
+  int32_t backupOn = 0;         // value 2
+  Look transcript;              // values 3 to 9
+  bool inputTakesLook = false;  // value 10 equal to 1
 };
 
 // The ten default texts, as the recovery step writes them (no blank before the numbers).

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QScreen>
 
 namespace pvx::ui {
@@ -24,6 +25,13 @@ void BoxlessDialog::closeEvent(QCloseEvent* event) {
     return;
   }
   QDialog::closeEvent(event);
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& text, const QString& name, QRect place) {
+  auto* button = new QPushButton(text, parent);
+  button->setObjectName(name);
+  button->setGeometry(place);
+  return button;
 }
 
 void CentreOnScreen(QWidget* window, QWidget* owner) {

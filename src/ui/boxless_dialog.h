@@ -6,6 +6,9 @@
 #include <QDialog>
 
 class QCloseEvent;
+class QPushButton;
+class QRect;
+class QString;
 class QKeyEvent;
 
 namespace pvx::ui {
@@ -19,6 +22,9 @@ class BoxlessDialog : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 };
+
+// A push button of a fixed dialog, named for the tests and placed at `place`.
+QPushButton* MakeButton(QWidget* parent, const QString& text, const QString& name, QRect place);
 
 // Puts a window's client area in the middle of its owner's screen.
 void CentreOnScreen(QWidget* window, QWidget* owner);

@@ -9,12 +9,10 @@
 #include <filesystem>
 #include <optional>
 
-#include "engine/core.h"
+#include "app/core.h"
 #include "ui/prompts.h"
 #include "ui/qt_text.h"
-#if __has_include("ui/resources.h")
 #include "ui/resources.h"
-#endif
 
 namespace pvx::ui {
 namespace {
@@ -27,10 +25,7 @@ QLabel* MakeBanner(QWidget* parent, QRect place) {
   auto* banner = new QLabel(parent);
   banner->setObjectName(QStringLiteral("banner"));
   banner->setGeometry(place);
-  QPixmap picture;
-#if __has_include("ui/resources.h")
-  picture = Picture(QStringLiteral("import_banner"), place.size());
-#endif
+  const QPixmap picture = Picture(QStringLiteral("import_banner"), place.size());
   if (!picture.isNull()) {
     banner->setPixmap(picture);
   } else {
@@ -51,13 +46,6 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, const QString& name, QRe
   return label;
 }
 
-QPushButton* MakeButton(QWidget* parent, const QString& text, const QString& name, QRect place) {
-  auto* button = new QPushButton(text, parent);
-  button->setObjectName(name);
-  button->setGeometry(place);
-  return button;
-}
-
 // Keeps a label readable while the dialog around it is disabled during an import.
 void KeepReadableWhenDisabled(QLabel* label) {
   QPalette palette = label->palette();
@@ -74,8 +62,7 @@ void SetBackground(QLineEdit* box, const QColor& colour) {
 
 }  // namespace
 
-ImportBase::ImportBase(pvx::Core& core, QWidget* owner)
-    : BoxlessDialog(owner), core_(core) {
+ImportBase::ImportBase(pvx::Core& core, QWidget* owner) : BoxlessDialog(owner), core_(core) {
   setObjectName(QStringLiteral("ImportBase"));
   setWindowTitle(QStringLiteral("Импорт диалога"));
   setFixedSize(393, 373);
@@ -170,8 +157,8 @@ void ImportBase::StartClicked() {
               QStringLiteral("Импорт диалога"));
     return;
   }
-  const ImportStartOutcome outcome = core_.StartImport(*this, file, name, twoKeys_->isChecked(),
-                                                       repeatCheck_->isChecked());
+  const ImportStartOutcome outcome =
+      core_.StartImport(*this, file, name, twoKeys_->isChecked(), repeatCheck_->isChecked());
   // The import closes the dialog when it has run; whatever ended it, the dialog is never left
   // disabled or busy.
   unsetCursor();
@@ -202,7 +189,5 @@ void ImportBase::SetProgress(const std::string& progressLabel) {
 }
 
 void ImportBase::Close() { accept(); }
-
-
 
 }  // namespace pvx::ui

@@ -3,9 +3,8 @@
 // through the ImportDialogPort this window implements.
 #pragma once
 
+#include "app/window_port.h"
 #include "ui/boxless_dialog.h"
-
-#include "engine/window_port.h"
 
 class QCheckBox;
 class QLabel;

@@ -6,9 +6,9 @@
 #include <QWidget>
 #include <filesystem>
 
-#include "engine/core.h"
+#include "app/core.h"
+#include "app/window_port.h"
 #include "engine/random.h"
-#include "engine/window_port.h"
 
 class QLineEdit;
 class QMenu;

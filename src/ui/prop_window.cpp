@@ -16,26 +16,25 @@ namespace {
 
 Qt::CheckState CheckStateOf(int state) {
   switch (state) {
-    case 1: return Qt::Checked;
-    case 2: return Qt::PartiallyChecked;
-    default: return Qt::Unchecked;
+    case 1:
+      return Qt::Checked;
+    case 2:
+      return Qt::PartiallyChecked;
+    default:
+      return Qt::Unchecked;
   }
-}
-
-QPushButton* MakeButton(QWidget* parent, const QString& text, const QString& name, QRect place) {
-  auto* button = new QPushButton(text, parent);
-  button->setObjectName(name);
-  button->setGeometry(place);
-  return button;
 }
 
 }  // namespace
 
 int ToggleCheckBox::State() const {
   switch (checkState()) {
-    case Qt::Checked: return 1;
-    case Qt::PartiallyChecked: return 2;
-    default: return 0;
+    case Qt::Checked:
+      return 1;
+    case Qt::PartiallyChecked:
+      return 2;
+    default:
+      return 0;
   }
 }
 
@@ -66,14 +65,14 @@ void ToggleCheckBox::paintEvent(QPaintEvent*) {
   if (option.state & QStyle::State_HasFocus) {
     QStyleOptionFocusRect focus;
     focus.initFrom(this);
-    focus.rect = style()->itemTextRect(fontMetrics(), textArea, flags, isEnabled(), caption)
+    focus.rect = style()
+                     ->itemTextRect(fontMetrics(), textArea, flags, isEnabled(), caption)
                      .adjusted(-1, 0, 1, 0);
     painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
   }
 }
 
-PropWindow::PropWindow(pvx::Core& core, QWidget* owner)
-    : BoxlessDialog(owner), core_(core) {
+PropWindow::PropWindow(pvx::Core& core, QWidget* owner) : BoxlessDialog(owner), core_(core) {
   setObjectName(QStringLiteral("PropWindow"));
   setWindowTitle(QStringLiteral("Параметры"));
   setFixedSize(410, 181);
@@ -106,24 +105,22 @@ PropWindow::PropWindow(pvx::Core& core, QWidget* owner)
                             QStringLiteral("colorButton"), QRect(9, 51, 181, 25));
   auto* back = MakeButton(lookFrame, QStringLiteral("Цвет фона..."),
                           QStringLiteral("backColorButton"), QRect(9, 81, 181, 25));
-  inputCheck_ = new ToggleCheckBox(
-      QStringLiteral("Применять настройки внешнего вида к окну ввода"), lookFrame);
+  inputCheck_ = new ToggleCheckBox(QStringLiteral("Применять настройки внешнего вида к окну ввода"),
+                                   lookFrame);
   inputCheck_->setObjectName(QStringLiteral("inputCheck"));
   inputCheck_->setGeometry(9, 108, 187, 31);
 
-  auto* ok = MakeButton(this, QStringLiteral("OK"), QStringLiteral("okButton"),
-                        QRect(237, 150, 82, 25));
+  auto* ok =
+      MakeButton(this, QStringLiteral("OK"), QStringLiteral("okButton"), QRect(237, 150, 82, 25));
   ok->setDefault(true);
   auto* cancel = MakeButton(this, QStringLiteral("Отмена"), QStringLiteral("cancelButton"),
                             QRect(324, 150, 82, 25));
 
   connect(font, &QPushButton::clicked, this, &PropWindow::ChooseFontClicked);
-  connect(colour, &QPushButton::clicked, this, [this] {
-    ChooseColourClicked(QStringLiteral("Выбор цвета шрифта"), values_.color);
-  });
-  connect(back, &QPushButton::clicked, this, [this] {
-    ChooseColourClicked(QStringLiteral("Выбор цвета фона"), values_.backColor);
-  });
+  connect(colour, &QPushButton::clicked, this,
+          [this] { ChooseColourClicked(QStringLiteral("Выбор цвета шрифта"), values_.color); });
+  connect(back, &QPushButton::clicked, this,
+          [this] { ChooseColourClicked(QStringLiteral("Выбор цвета фона"), values_.backColor); });
   connect(ok, &QPushButton::clicked, this, &PropWindow::OkClicked);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -163,7 +160,5 @@ void PropWindow::ChooseColourClicked(const QString& title, int32_t& colour) {
 void PropWindow::OkClicked() {
   if (PropWindowOk(core_, Values())) accept();
 }
-
-
 
 }  // namespace pvx::ui

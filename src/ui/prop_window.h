@@ -1,12 +1,12 @@
 // The settings dialog "Параметры": the current base, the backup switch, the transcript's font
 // and colours and whether the input line shares that look. The working values and the OK
-// button's writing live in settings/prop_window_logic.h; this window shows them and edits them.
+// button's writing live in app/prop_window_logic.h; this window shows them and edits them.
 #pragma once
 
 #include <QCheckBox>
-#include "ui/boxless_dialog.h"
 
-#include "settings/prop_window_logic.h"
+#include "app/prop_window_logic.h"
+#include "ui/boxless_dialog.h"
 
 class QComboBox;
 class QPushButton;
@@ -23,8 +23,8 @@ namespace pvx::ui {
 class ToggleCheckBox : public QCheckBox {
  public:
   using QCheckBox::QCheckBox;
-  int State() const;          // 0, 1 or 2
-  void SetState(int state);   // 0, 1 or 2
+  int State() const;         // 0, 1 or 2
+  void SetState(int state);  // 0, 1 or 2
 
  protected:
   void nextCheckState() override;

@@ -1,5 +1,6 @@
 // In-memory learning against the literal file-per-pass learning, on thousands of generated
 // exchanges over a working copy full of odd keyword lines.
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <fstream>
@@ -9,34 +10,78 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "engine/learning.h"
 #include "engine/working_base.h"
+#include "support/engine_fixture.h"
 #include "support/literal_learning.h"
-#include "engine_fixture.h"
 
 namespace pvx::test {
 namespace {
 
 // Lone CR, an empty line, a line of spaces and no CR LF at the end.
-const std::string kOddSentences =
-    W1251("Привет\r\nмама\r\n\r\n  \r\nХорошо\rДа\r\nhello\r\nЁлка");
+const std::string kOddSentences = W1251("Привет\r\nмама\r\n\r\n  \r\nХорошо\rДа\r\nhello\r\nЁлка");
 // No ">", no ids, text after the last "-", one keyword on several lines in mixed case, a
 // second ">", an empty line, an empty keyword, leading zeros, no CR LF at the end.
 const std::string kOddKeywords = W1251(
     "Привет>1-\r\nбез стрелки\r\nмама>\r\nМАМА>2-xy\r\nмама>3-\r\nздорово>1->2-\r\n\r\n>4-\r\n"
     "Привет>5-\r\nHello>1-007-\r\nёлка>1- 2-\r\nкто>1-");
 
-const std::vector<std::string> kQuestionWords = {
-    "Привет", "привет", "ПРИВЕТ", "мама", "Мама", "здорово", "Здорово", "hello", "Hello", "кто",
-    "кто-то", "да,нет", "ёлка", "Ёлка", "рама", "мыла", "раму", "дела", "Как", "у", "2", "сегодня",
-    "погода", "хорошая", "without", "нет", "ну", "(вроде)", "пришёл", "\xC2\xA0" "дом"};
+const std::vector<std::string> kQuestionWords = {"Привет",
+                                                 "привет",
+                                                 "ПРИВЕТ",
+                                                 "мама",
+                                                 "Мама",
+                                                 "здорово",
+                                                 "Здорово",
+                                                 "hello",
+                                                 "Hello",
+                                                 "кто",
+                                                 "кто-то",
+                                                 "да,нет",
+                                                 "ёлка",
+                                                 "Ёлка",
+                                                 "рама",
+                                                 "мыла",
+                                                 "раму",
+                                                 "дела",
+                                                 "Как",
+                                                 "у",
+                                                 "2",
+                                                 "сегодня",
+                                                 "погода",
+                                                 "хорошая",
+                                                 "without",
+                                                 "нет",
+                                                 "ну",
+                                                 "(вроде)",
+                                                 "пришёл",
+                                                 "\xC2\xA0"
+                                                 "дом"};
 
-const std::vector<std::string> kReplies = {
-    "", " ", "Привет", "привет", "ПРИВЕТ", "Хорошо", "хорошо!", "Да", "да", "мама", "Ёлка",
-    "ёлка", "hello", "Как дела?", "Нормально, а у тебя?", "Пока", "Кто там?", "  ", "Да ну",
-    "Сегодня хорошая погода", "Мама мыла раму", "1-2-3", "x>y", "Привет>1-"};
+const std::vector<std::string> kReplies = {"",
+                                           " ",
+                                           "Привет",
+                                           "привет",
+                                           "ПРИВЕТ",
+                                           "Хорошо",
+                                           "хорошо!",
+                                           "Да",
+                                           "да",
+                                           "мама",
+                                           "Ёлка",
+                                           "ёлка",
+                                           "hello",
+                                           "Как дела?",
+                                           "Нормально, а у тебя?",
+                                           "Пока",
+                                           "Кто там?",
+                                           "  ",
+                                           "Да ну",
+                                           "Сегодня хорошая погода",
+                                           "Мама мыла раму",
+                                           "1-2-3",
+                                           "x>y",
+                                           "Привет>1-"};
 
 class Generator {
  public:
@@ -55,7 +100,9 @@ class Generator {
     if (Pick(4) == 0) return Phrase();
     return W1251(kReplies[Pick(kReplies.size())]);
   }
-  int Pick(size_t n) { return static_cast<int>(std::uniform_int_distribution<size_t>(0, n - 1)(rng_)); }
+  int Pick(size_t n) {
+    return static_cast<int>(std::uniform_int_distribution<size_t>(0, n - 1)(rng_));
+  }
 
  private:
   std::mt19937 rng_;
@@ -68,8 +115,8 @@ class ScratchFolder {
   ScratchFolder() {
     std::error_code ec;
     const std::filesystem::path shm = "/dev/shm";
-    const auto root = std::filesystem::is_directory(shm, ec) ? shm
-                                                              : std::filesystem::temp_directory_path();
+    const auto root =
+        std::filesystem::is_directory(shm, ec) ? shm : std::filesystem::temp_directory_path();
     std::string pattern = (root / "pvx-learn-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core.h"
+#include "app/core.h"
 #include "support/fake_window.h"
 #include "support/temp_folder.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/window_port.h"
+#include "app/window_port.h"
 
 namespace pvx::test {
 

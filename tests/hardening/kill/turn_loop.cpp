@@ -17,11 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "app/core.h"
 #include "common/cp1251.h"
 #include "common/text_file.h"
-#include "engine/core.h"
 #include "engine/learning.h"
 #include "engine/working_base.h"
+#include "support/quiet_window.h"
 
 using namespace pvx;
 namespace fs = std::filesystem;
@@ -29,31 +30,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kBaseName = "Kill";
-
-// The window of a run nobody watches: every question is answered Yes, an error box ends the
-// run with a failure, since nothing in these turns may fail.
-class QuietWindow : public WindowPort {
- public:
-  std::string input;
-  void SetTranscript(const std::string&) override {}
-  void AppendTranscript(const std::string&) override {}
-  void TranscriptCaretToEnd() override {}
-  std::string InputText() override { return input; }
-  void SetInputText(const std::string& text) override { input = text; }
-  void SetInputCaret(int) override {}
-  void FocusInput() override {}
-  void SetCaption(const std::string&) override {}
-  void SetPanelPressed(int, bool) override {}
-  void ApplyLooks(const Look&, const Look&) override {}
-  bool Question(const std::string&, const std::string&) override { return true; }
-  bool WarningQuestion(const std::string&, const std::string&) override { return true; }
-  void ErrorBox(const std::string& text, const std::string&) override {
-    std::fprintf(stderr, "turn_loop: unexpected error box: %s\n", Cp1251ToUtf8(text).c_str());
-    std::_Exit(3);
-  }
-  void OpenSettingsDialog() override {}
-  void ProcessEvents() override {}
-};
 
 struct Paths {
   fs::path app, sent, word, storedSent, storedWord, journal, initSent, initWord, initStoredSent,
@@ -167,10 +143,11 @@ int Run(const Paths& p) {
     std::perror("turn_loop: journal");
     return 1;
   }
-  QuietWindow window;
+  pvx::test::QuietWindow window(true, true);
   ClockRandom random;
   random.SeedFromClock();
-  std::mt19937 rng(static_cast<unsigned>(::getpid()) * 7919u + static_cast<unsigned>(::time(nullptr)));
+  std::mt19937 rng(static_cast<unsigned>(::getpid()) * 7919u +
+                   static_cast<unsigned>(::time(nullptr)));
   Core core(window, Places(p.app), random);
   core.State().BaseName = kBaseName;
   core.State().Question = Utf8ToCp1251("Здорово");

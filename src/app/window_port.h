@@ -3,22 +3,11 @@
 // processing of pending events. All texts are Windows-1251; the window converts at its edge.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
-namespace pvx {
+#include "settings/look.h"
 
-// Font and colours of the transcript or the input line. Colours are 0xBBGGRR.
-struct Look {
-  std::string fontName;
-  double size = 0;
-  bool bold = false;
-  bool italic = false;
-  int32_t charset = 0;
-  int32_t color = 0;
-  int32_t backColor = 0;
-  bool operator==(const Look&) const = default;
-};
+namespace pvx {
 
 class WindowPort {
  public:

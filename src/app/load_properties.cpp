@@ -1,9 +1,9 @@
 // The loader (Core::LoadProperties): reads the settings file, or unpacks a seed container and
 // writes the defaults, applies the looks, loads the current base and opens the transcript.
+#include "app/core.h"
 #include "common/conversions.h"
 #include "common/text_file.h"
 #include "common/texts.h"
-#include "engine/core.h"
 #include "settings/seed_split.h"
 #include "settings/settings_file.h"
 
@@ -39,7 +39,8 @@ void Core::LoadProperties() {
   std::optional<SettingsValues> values = ReadSettingsFile(places_, &seedFlag);
   if (!values) {
     // The recovery step, once per run: the defaults replace the file and are read again.
-    const bool written = WriteLines(places_.SettingsFile(), DefaultSettingsLines()) == FsError::None;
+    const bool written =
+        WriteLines(places_.SettingsFile(), DefaultSettingsLines()) == FsError::None;
     AppendToTranscript("\r\n" + W(seedFlag ? kFirstStartMessage : kLoadErrorMessage));
     if (written) {
       std::string bytes;

@@ -8,9 +8,9 @@
 #include <string>
 #include <system_error>
 
+#include "app/core.h"
 #include "common/text_file.h"
 #include "common/texts.h"
-#include "engine/core.h"
 
 namespace pvx {
 

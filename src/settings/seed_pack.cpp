@@ -1,4 +1,4 @@
-#include "import/seed_pack.h"
+#include "settings/seed_pack.h"
 
 #include "base/places.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "app/prop_window_logic.h"
 #include "common/texts.h"
-#include "settings/prop_window_logic.h"
 #include "settings/settings_file.h"
 #include "support/core_fixture.h"
 
@@ -11,12 +11,13 @@ namespace {
 using test::CoreFixture;
 using test::W1251;
 
-const std::string kGreeting = W1251("Вас Приветствует программа искусственного интеллекта Parlovex.");
+const std::string kGreeting =
+    W1251("Вас Приветствует программа искусственного интеллекта Parlovex.");
 const std::string kInstruction = W1251("\r\n -Введите фразу в окошко ввода и нажмите Enter.");
 const std::string kLoadError =
     W1251("\r\nОшибка загрузки файла параметров. Параметры восстановлены по умолчанию. ");
-const std::string kFirstStart = W1251(
-    "\r\nЭто первый запуск PVX. Рекомендуется прочитать Руководство собеседника, нажав F1.");
+const std::string kFirstStart =
+    W1251("\r\nЭто первый запуск PVX. Рекомендуется прочитать Руководство собеседника, нажав F1.");
 const std::string kDefaultsFile =
     "Default\r\n0\r\nArial\r\n11\r\n1\r\n0\r\n204\r\n16128\r\n12374977\r\n1\r\n";
 
@@ -143,7 +144,8 @@ TEST_F(LoadPropertiesTest, EachValueIsReadByItsOwnRule) {
 }
 
 TEST_F(LoadPropertiesTest, ACommaInAValueMovesEveryLaterValueOnByOne) {
-  dir.Write("PVX.ini", "Default\r\n0\r\nTimes,12\r\n11\r\n1\r\n0\r\n204\r\n16128\r\n12374977\r\n1\r\n");
+  dir.Write("PVX.ini",
+            "Default\r\n0\r\nTimes,12\r\n11\r\n1\r\n0\r\n204\r\n16128\r\n12374977\r\n1\r\n");
   core.LoadProperties();
   EXPECT_EQ(core.Transcript(), kGreeting + kInstruction);
   EXPECT_EQ(window.transcriptLook, (Look{"Times", 12, true, true, 0, 204, 16128}));
@@ -151,8 +153,8 @@ TEST_F(LoadPropertiesTest, ACommaInAValueMovesEveryLaterValueOnByOne) {
 }
 
 TEST_F(LoadPropertiesTest, ABaseNameWithACommaIsCutAndTheRestSpoilsTheBackupSwitch) {
-  dir.Write("PVX.ini", Join({"Def,ault", "0", "Arial", "11", "1", "0", "204", "16128",
-                             "12374977", "1"}));
+  dir.Write("PVX.ini",
+            Join({"Def,ault", "0", "Arial", "11", "1", "0", "204", "16128", "12374977", "1"}));
   core.LoadProperties();
   EXPECT_EQ(core.Transcript(), kGreeting + kLoadError + kInstruction);
   EXPECT_EQ(core.State().BaseName, "Default");

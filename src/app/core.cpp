@@ -1,4 +1,4 @@
-#include "engine/core.h"
+#include "app/core.h"
 
 #include "common/cp1251.h"
 #include "common/texts.h"
@@ -49,7 +49,8 @@ void Core::ShowAns(const std::string& s, int speaker) {
 
 bool Core::HoldWorkingCopy(bool indexed) {
   if (!base_) {
-    std::unique_ptr<WorkingBase> base = spare_ ? std::move(spare_) : std::make_unique<WorkingBase>();
+    std::unique_ptr<WorkingBase> base =
+        spare_ ? std::move(spare_) : std::make_unique<WorkingBase>();
     if (base->Reload(places_.AppFile(kSentList), places_.AppFile(kWordList)) != FsError::None) {
       window_.ErrorBox(W(text::kCannotReadWorkingCopy), std::string(text::kTitle));
       return false;
@@ -63,8 +64,8 @@ bool Core::HoldWorkingCopy(bool indexed) {
 bool Core::ReleaseWorkingCopy() {
   if (!base_) return true;
   std::unique_ptr<WorkingBase> base = std::move(base_);
-  const bool saved = !base->changed ||
-                     base->Save(places_.AppFile(kSentList), places_.AppFile(kWordList)) == FsError::None;
+  const bool saved = !base->changed || base->Save(places_.AppFile(kSentList),
+                                                  places_.AppFile(kWordList)) == FsError::None;
   // The copy is kept for the next hold, which reads both files again: a file still holding what
   // this copy last read or wrote keeps its lines, any other is split anew into their room. The
   // indexes of an import are not worth keeping.

@@ -1,5 +1,5 @@
 // Packing a base into the seed container, and the container unpacking into the same base.
-#include "import/seed_pack.h"
+#include "settings/seed_pack.h"
 
 #include <gtest/gtest.h>
 

@@ -14,13 +14,13 @@ class Core;
 
 // The dialog's working values and its controls' states.
 struct PropWindowValues {
-  std::string baseName;   // value 1 as read from the settings file
+  std::string baseName;     // value 1 as read from the settings file
   int32_t backupState = 0;  // backup checkbox: 0 clear, 1 checked, 2 greyed
   std::string fontName;
   double fontSize = 0;
   bool bold = false, italic = false;
   int32_t charset = 0, color = 0, backColor = 0;  // colours 0xBBGGRR
-  int32_t inputState = 0;                          // input-line checkbox: 0, 1 or 2
+  int32_t inputState = 0;                         // input-line checkbox: 0, 1 or 2
   std::vector<std::string> bases;  // base list items in the order found (Windows-1251)
   int selected = -1;               // selected item index, -1 none
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/core.h"
 #include "common/texts.h"
-#include "engine/core.h"
 #include "engine/working_base.h"
 #include "import/cadence.h"
 #include "import/dialogue_file.h"

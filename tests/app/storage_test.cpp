@@ -104,8 +104,8 @@ TEST_F(StorageTest, NamesThatCannotBeAStoredFolderCountAsMissing) {
   StoredBase("outside", kSent, kWords);
   StoredBase("Base/../outside", kSent, kWords);
   const std::string tooLong(300, 'x');  // longer than any file name may be
-  for (const std::string& name : {std::string("/../outside"), std::string(".."),
-                                  std::string("\\x"), tooLong}) {
+  for (const std::string& name :
+       {std::string("/../outside"), std::string(".."), std::string("\\x"), tooLong}) {
     window.settingsOpened = 0;
     core.State().BaseName = name;
     core.CopyBase();
@@ -145,7 +145,8 @@ TEST_F(StorageTest, ADialogThatLoadsAnotherBaseDecidesCaptionAndBackups) {
   };
   core.CopyBase();
   EXPECT_EQ(inner, 1);
-  EXPECT_EQ(window.captions, (std::vector<std::string>{"Parlovex - [Other]", "Parlovex - [Other]"}));
+  EXPECT_EQ(window.captions,
+            (std::vector<std::string>{"Parlovex - [Other]", "Parlovex - [Other]"}));
   EXPECT_EQ(dir.Read("SentList.dat"), "o\r\n");
   EXPECT_EQ(dir.Read("SentList.BAK"), "o\r\n");
 }

@@ -1,17 +1,19 @@
 // Undo and new dialogue: the transcript, Question and the status-bar panels; the base stays.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 
 namespace pvx::test {
 namespace {
 
-const std::string kGreeting = W1251("Вас Приветствует программа искусственного интеллекта Parlovex.");
-const std::string kOpening = kGreeting + W1251("\r\n -Введите фразу в окошко ввода и нажмите Enter.");
+const std::string kGreeting =
+    W1251("Вас Приветствует программа искусственного интеллекта Parlovex.");
+const std::string kOpening =
+    kGreeting + W1251("\r\n -Введите фразу в окошко ввода и нажмите Enter.");
 
 using PanelLog = std::vector<std::pair<int, bool>>;
 
@@ -34,7 +36,7 @@ TEST_F(UndoTest, UndoRightAfterResetCutsNothing) {
 }
 
 TEST_F(UndoTest, EachUndoTakesBackOneExchangeUntilTheOpeningLines) {
-  Say("привет");  // reply: Привет
+  Say("привет");    // reply: Привет
   Say("как дела");  // reply: Как дела?
   const std::string afterTwo = core.Transcript();
   const std::string sentences = Sentences(), keywords = Keywords();
@@ -43,7 +45,7 @@ TEST_F(UndoTest, EachUndoTakesBackOneExchangeUntilTheOpeningLines) {
   core.UndoLast();
   EXPECT_EQ(core.Transcript(), kOpening + W1251("\r\n -Привет\r\n -Привет"));
   EXPECT_EQ(window.transcript, core.Transcript());
-  EXPECT_EQ(core.State().Question, W1251("Привет"));  // the first turn's reply
+  EXPECT_EQ(core.State().Question, W1251("Привет"));       // the first turn's reply
   EXPECT_EQ(core.State().LastAnswer, W1251("Как дела?"));  // untouched
 
   core.UndoLast();

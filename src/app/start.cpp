@@ -1,6 +1,6 @@
 // The main window's load step (Core::Start).
+#include "app/core.h"
 #include "common/texts.h"
-#include "engine/core.h"
 
 namespace pvx {
 

@@ -1,10 +1,10 @@
-#include "settings/prop_window_logic.h"
+#include "app/prop_window_logic.h"
 
+#include "app/core.h"
 #include "base/subfolders.h"
 #include "common/conversions.h"
 #include "common/text_file.h"
 #include "common/texts.h"
-#include "engine/core.h"
 
 namespace pvx {
 

@@ -13,11 +13,11 @@
 #include <optional>
 #include <string>
 
+#include "app/window_port.h"
 #include "base/places.h"
 #include "common/steps.h"
 #include "engine/random.h"
 #include "engine/state.h"
-#include "engine/window_port.h"
 
 namespace pvx {
 
@@ -117,7 +117,7 @@ class Core {
   FailureRecord failure_;
   ConversationState state_;
   std::string transcript_;
-  std::unique_ptr<WorkingBase> base_;  // the held working copy, if any
+  std::unique_ptr<WorkingBase> base_;   // the held working copy, if any
   std::unique_ptr<WorkingBase> spare_;  // a released copy whose room the next hold reuses
 };
 

@@ -1,13 +1,13 @@
 // A Core in a fresh application folder, driven through a fake window and scripted randomness.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
 
-#include <gtest/gtest.h>
-
+#include "app/core.h"
 #include "base/places.h"
-#include "engine/core.h"
 #include "support/fake_window.h"
 #include "support/temp_folder.h"
 

@@ -1,19 +1,20 @@
 // The turn end to end through a fake window: the Russian-letter question, the transcript, the
 // reply loop, learning, and a working copy that cannot be read or written.
-#include <string>
-
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "common/cp1251.h"
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 
 namespace pvx::test {
 namespace {
 
-const std::string kOpening =
-    W1251("Вас Приветствует программа искусственного интеллекта Parlovex.\r\n -Введите фразу в "
-          "окошко ввода и нажмите Enter.");
-const std::string kNoRussian = W1251("В введенной фразе нет ни одной русской буквы. Отменить ввод ?");
+const std::string kOpening = W1251(
+    "Вас Приветствует программа искусственного интеллекта Parlovex.\r\n -Введите фразу в "
+    "окошко ввода и нажмите Enter.");
+const std::string kNoRussian =
+    W1251("В введенной фразе нет ни одной русской буквы. Отменить ввод ?");
 const std::string kHint = W1251("Может, cтоит вводить предложения, cодержащие cлова ?...");
 
 class TurnTest : public EngineTest {

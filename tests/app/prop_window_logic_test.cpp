@@ -1,4 +1,4 @@
-#include "settings/prop_window_logic.h"
+#include "app/prop_window_logic.h"
 
 #include <gtest/gtest.h>
 
@@ -30,10 +30,16 @@ TEST(DiscoverBasesTest, EveryBaseAfterASlashGivesAnItem) {
        1},
       {"prefix in any case", {"/app/BASEa", "/app/baseB"}, "B", {"a", "B"}, 1},
       {"exact case for the selection", {"/app/BaseDefault"}, "default", {"Default"}, -1},
-      {"the last equal item stays selected", {"/app/BaseX", "/app/baseX", "/app/BaseY"}, "X",
-       {"X", "X", "Y"}, 1},
-      {"an application folder under /base", {"/x/BaseApp/BaseDef"}, "App/BaseDef",
-       {"Def", "App/BaseDef"}, 1},
+      {"the last equal item stays selected",
+       {"/app/BaseX", "/app/baseX", "/app/BaseY"},
+       "X",
+       {"X", "X", "Y"},
+       1},
+      {"an application folder under /base",
+       {"/x/BaseApp/BaseDef"},
+       "App/BaseDef",
+       {"Def", "App/BaseDef"},
+       1},
       {"paths shorter than six characters", {"/base", "/Base1"}, "", {"1"}, -1},
       {"an empty name is selectable", {"/app/Base"}, "", {""}, 0},
       {"Cyrillic names", {W1251("/app/BASEДом")}, W1251("Дом"), {W1251("Дом")}, 0},
@@ -80,12 +86,12 @@ TEST_F(PropWindowTest, OpeningReadsTheSettingsFileAndSelectsTheCurrentBase) {
 }
 
 TEST_F(PropWindowTest, CheckboxesTakeOnlyZeroOneOrTwo) {
-  const std::pair<const char*, int32_t> cases[] = {
-      {"0", 0}, {"1", 1}, {"2", 2}, {"1.5", 2}, {"2.5", 2}, {"3", 0}, {"-1", 0}, {"x", 0},
-      {"1e12", 0}};
+  const std::pair<const char*, int32_t> cases[] = {{"0", 0},   {"1", 1},   {"2", 2},
+                                                   {"1.5", 2}, {"2.5", 2}, {"3", 0},
+                                                   {"-1", 0},  {"x", 0},   {"1e12", 0}};
   for (const auto& [text, state] : cases) {
-    dir.Write("PVX.ini", std::string("Default\r\n") + text + "\r\nA\r\n9\r\n1\r\n0\r\n204\r\n0\r\n0\r\n" +
-                             text + "\r\n");
+    dir.Write("PVX.ini", std::string("Default\r\n") + text +
+                             "\r\nA\r\n9\r\n1\r\n0\r\n204\r\n0\r\n0\r\n" + text + "\r\n");
     const PropWindowValues v = OpenPropWindow(core);
     EXPECT_EQ(v.backupState, state) << text;
     EXPECT_EQ(v.inputState, state) << text;
@@ -167,7 +173,8 @@ TEST_F(PropWindowTest, OkAnsweredNoStillOffersTheSaveAndKeepsTheDialogOpen) {
 TEST_F(PropWindowTest, OkWritesTheTenValuesInNumberFormAndReloads) {
   core.State().BaseName = "Default";
   core.SetTranscript("old conversation");
-  dir.Write("PVX.ini", "Default\r\n2\r\nArial\r\n11.25\r\n1\r\n0\r\n204\r\n16128\r\n12374977\r\n0\r\n");
+  dir.Write("PVX.ini",
+            "Default\r\n2\r\nArial\r\n11.25\r\n1\r\n0\r\n204\r\n16128\r\n12374977\r\n0\r\n");
   PropWindowValues v = OpenPropWindow(core);
   v.selected = 1;  // the chooser lists "Default" first, then "Другая"
   v.italic = true;
