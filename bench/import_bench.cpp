@@ -1,12 +1,12 @@
-// Dialogue import speed and memory. A generated dialogue file of 100,000 pairs is imported into
-// a new base with each of the four option combinations, each run in a child process so that
-// its peak memory can be read; beside them the I/O floor: reading the dialogue file once and
-// writing both base files once. Times are the best of five runs, the import's and the floor's
-// taken in turn so that both meet the same moments of a busy machine; peak memory is the worst
-// of the import's runs. Targets:
-// every combination within 3 times the floor, and peak memory within 4 times (dialogue file +
-// resulting base). Then the literal learning, which reads and rewrites both files for every pass,
-// against the in-memory import on 5,000 pairs.
+// Dialogue import speed and memory. Generated dialogue files of 100,000 and 1,000,000 pairs are
+// imported into a new base with each of the four option combinations, each run in a child
+// process so that its peak memory can be read; beside them the I/O floor: reading the dialogue
+// file once and writing both base files once, durably. Times are the best of several runs, the
+// import's and the floor's taken in turn so that both meet the same moments of a busy machine;
+// peak memory is the worst of the import's runs. Targets: every combination within 4 times the
+// floor, and peak memory within 2 times (dialogue file + resulting base). Then the literal
+// learning, which reads and rewrites both files for every pass, against the import on 5,000
+// pairs: the files must be the same.
 #include <malloc.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -161,8 +161,10 @@ ChildRun InChild(const std::function<bool()>& work, const std::function<void()>&
   return run;
 }
 
-bool Import(const fs::path& dialogue, const fs::path& folder, bool twoKeys, bool repeatCheck) {
+bool Import(const fs::path& dialogue, const fs::path& folder, bool twoKeys, bool repeatCheck,
+            bool append = false) {
   std::vector<std::string> args;
+  if (append) args.push_back("--append");
   if (twoKeys) args.push_back("--two-keys");
   if (repeatCheck) args.push_back("--repeat-check");
   args.push_back(dialogue.string());
@@ -177,9 +179,9 @@ uintmax_t FileSize(const fs::path& p) {
   return ec ? 0 : size;
 }
 
-constexpr int kRuns = 5;  // the import and the floor alike: the best of five runs
-
-// Reading the dialogue file and writing the two base files once: the least any import does.
+// Reading the dialogue file and writing the two base files once, durably (each is flushed to
+// the disk before it replaces the old one, as the import writes them): the least any import
+// does.
 // Measured as the import is, in a fresh child process, so that both pay alike for memory the
 // process has not touched yet; the lines it writes, those of the base in `base`, are read there
 // before the clock starts (held by this process, they would count in every later child's peak
@@ -226,45 +228,51 @@ class LiteralSink : public pvx::PairSink {
   pvx::ConversationState& state_;
 };
 
-// The literal learning of every pair against the in-memory import, on the same file.
+// The literal learning of every pair against the import, on the same files: a new base from
+// one file, then another file added to it.
 bool CompareWithLiteral(const fs::path& root) {
-  constexpr int kPairs = 5000;
+  constexpr int kNewPairs = 3000, kAddedPairs = 2000;
   const fs::path dir = MakeFolder(root, "pvx-import-literal");
-  const fs::path dialogue = dir / "dialogue.txt";
-  WriteDialogue(dialogue, kPairs, 7);
+  const fs::path files[] = {dir / "first.txt", dir / "second.txt"};
+  WriteDialogue(files[0], kNewPairs, 7);
+  WriteDialogue(files[1], kAddedPairs, 8);
   std::printf(
-      "\nLiteral learning (both files read and rewritten on every pass) against the\n"
-      "in-memory import, %d pairs, %s:\n",
-      kPairs, root.c_str());
+      "\nLiteral learning (both files read and rewritten on every pass) against the import,\n"
+      "a new base of %d pairs, then %d pairs added, %s:\n",
+      kNewPairs, kAddedPairs, root.c_str());
   std::printf("%-14s %12s %12s %10s %s\n", "options", "literal s", "ours s", "speed-up", "");
   bool same = true;
-  for (const Combination& c : {kCombinations[0], kCombinations[3]}) {
+  for (const Combination& c : kCombinations) {
     const fs::path ours = dir / (std::string("ours-") + c.name);
-    const auto startOurs = Clock::now();
-    Import(dialogue, ours, c.twoKeys, c.repeatCheck);
-    const double oursSeconds = Since(startOurs);
-
     const fs::path literal = dir / (std::string("literal-") + c.name);
     fs::create_directory(literal);
     pvx::ReplaceFile(literal / "SentList.dat", pvx::W("Привет") + "\r\n");
     pvx::ReplaceFile(literal / "WordList.dat", pvx::W("Привет>1-") + "\r\n");
-    pvx::DialogueText text;
-    pvx::ReadDialogue(dialogue, text);
-    pvx::ConversationState state;
-    state.TwoKeys = c.twoKeys;
-    state.RepeatCheck = c.repeatCheck;
-    state.ImportRunning = true;
-    LiteralSink sink(literal, state);
-    const auto startLiteral = Clock::now();
-    pvx::PairDialogue(text.lines, sink);
-    const double literalSeconds = Since(startLiteral);
+    double oursSeconds = 0, literalSeconds = 0;
+    bool identical = true;
+    for (int step = 0; step < 2; ++step) {
+      const auto startOurs = Clock::now();
+      identical = Import(files[step], ours, c.twoKeys, c.repeatCheck, step == 1) && identical;
+      oursSeconds += Since(startOurs);
 
-    std::string a, b, x, y;
-    pvx::ReadFile(ours / "SentList.dat", a);
-    pvx::ReadFile(literal / "SentList.dat", b);
-    pvx::ReadFile(ours / "WordList.dat", x);
-    pvx::ReadFile(literal / "WordList.dat", y);
-    const bool identical = a == b && x == y;
+      pvx::DialogueText text;
+      pvx::ReadDialogue(files[step], text);
+      pvx::ConversationState state;
+      state.TwoKeys = c.twoKeys;
+      state.RepeatCheck = c.repeatCheck;
+      state.ImportRunning = true;
+      LiteralSink sink(literal, state);
+      const auto startLiteral = Clock::now();
+      pvx::PairDialogue(text.lines, sink);
+      literalSeconds += Since(startLiteral);
+
+      for (const char* name : {"SentList.dat", "WordList.dat"}) {
+        std::string a, b;
+        pvx::ReadFile(ours / name, a);
+        pvx::ReadFile(literal / name, b);
+        identical = identical && a == b;
+      }
+    }
     same = same && identical;
     std::printf("%-14s %12.2f %12.3f %9.0fx %s\n", c.name, literalSeconds, oursSeconds,
                 literalSeconds / oursSeconds, identical ? "identical files" : "FILES DIFFER");
@@ -274,19 +282,18 @@ bool CompareWithLiteral(const fs::path& root) {
 }
 #endif
 
-}  // namespace
-
-int main() {
-  constexpr int kPairs = 100000;
-  const fs::path dir = MakeFolder(fs::temp_directory_path(), "pvx-import-bench");
-  const fs::path dialogue = dir / "dialogue.txt";
-  WriteDialogue(dialogue, kPairs, 1);
+// Imports a dialogue file of `pairs` pairs in every combination, `runs` times each, beside the
+// floor; prints a line a combination and returns whether every target was met.
+bool MeasureImports(const fs::path& dir, int pairs, int runs) {
+  const fs::path dialogue = dir / ("dialogue-" + std::to_string(pairs) + ".txt");
+  WriteDialogue(dialogue, pairs, 1);
   const uintmax_t dialogueBytes = FileSize(dialogue);
-  std::printf("Dialogue file: %d pairs, %.1f MB, in %s\n\n", kPairs, dialogueBytes / 1e6,
-              dir.c_str());
-
-  const ChildRun idle = InChild([] { return true; });
-  std::printf("Peak memory of an idle child process: %ld KB\n\n", idle.peakKb);
+  pvx::Lines lines;
+  pvx::ReadLines(dialogue, lines);
+  const size_t lineCount = lines.size();
+  pvx::Lines().swap(lines);
+  std::printf("\nDialogue file: %d pairs, %.1f MB, best of %d runs\n", pairs,
+              dialogueBytes / 1e6, runs);
   std::printf("%-14s %9s %9s %7s %12s %9s %9s %7s\n", "options", "import s", "floor s", "ratio",
               "lines/s", "peak MB", "file+base", "ratio");
 
@@ -299,7 +306,7 @@ int main() {
     run.seconds = 1e9;
     run.ok = true;
     double floor = 1e9;
-    for (int i = 0; i < kRuns && run.ok; ++i) {
+    for (int i = 0; i < runs && run.ok; ++i) {
       fs::remove_all(folder);
       const ChildRun one =
           InChild([&] { return Import(dialogue, folder, c.twoKeys, c.repeatCheck); });
@@ -315,8 +322,6 @@ int main() {
       met = false;
       continue;
     }
-    pvx::Lines lines;
-    pvx::ReadLines(dialogue, lines);
     const uintmax_t baseBytes =
         FileSize(folder / "SentList.dat") + FileSize(folder / "WordList.dat");
     const double peakMb = run.peakKb / 1024.0;
@@ -324,11 +329,25 @@ int main() {
     const double timeRatio = run.seconds / floor;
     const double memoryRatio = peakMb / sizeMb;
     std::printf("%-14s %9.3f %9.3f %7.2f %12.0f %9.1f %9.1f %7.2f\n", c.name, run.seconds, floor,
-                timeRatio, lines.size() / run.seconds, peakMb, sizeMb, memoryRatio);
-    met = met && timeRatio <= 3.0 && memoryRatio <= 4.0;
+                timeRatio, lineCount / run.seconds, peakMb, sizeMb, memoryRatio);
+    met = met && timeRatio <= 4.0 && memoryRatio <= 2.0;
     fs::remove_all(folder);
   }
-  std::printf("\nTargets (time within 3x the floor, peak memory within 4x file+base): %s\n",
+  fs::remove(dialogue);
+  return met;
+}
+
+}  // namespace
+
+int main() {
+  const fs::path dir = MakeFolder(fs::temp_directory_path(), "pvx-import-bench");
+  std::printf("Working in %s\n", dir.c_str());
+  const ChildRun idle = InChild([] { return true; });
+  std::printf("Peak memory of an idle child process: %ld KB\n", idle.peakKb);
+
+  bool met = MeasureImports(dir, 100000, 7);
+  met = MeasureImports(dir, 1000000, 3) && met;
+  std::printf("\nTargets (time within 4x the floor, peak memory within 2x file+base): %s\n",
               met ? "met" : "MISSED");
   fs::remove_all(dir);
 

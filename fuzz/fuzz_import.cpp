@@ -1,59 +1,60 @@
-// Fuzz target: a dialogue file. Its bytes are decoded and paired, and every pair is learned
-// into a new base on a plain and an indexed copy, which must agree. On request the same file
-// also goes through the import dialog's Start button of the core and through the headless
-// import tool, and the base each of them stores must equal the one learned in memory.
+// Fuzz target: a dialogue file. Its bytes are decoded and paired, the pairs must be those the
+// pairing rules give line by line, and every pair is learned into a new base as the import
+// learns it, which must equal learning every pair with the learning step on a plain copy. On
+// request the same file also goes through the import dialog's Start button of the core and
+// through the headless import tool, and the base each of them stores must equal the one
+// learned in memory.
 //
 // Input: a flag byte, then the dialogue file. Flags: 2 two keywords, 4 repeat check, 8 run the
 // core's import, 16 run the headless import tool.
 #include <cstdint>
-#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/core.h"
 #include "common/text_file.h"
-#include "common/texts.h"
+#include "engine/learning.h"
 #include "engine/working_base.h"
 #include "fuzz/fuzz_support.h"
 #include "import/dialogue_file.h"
-#include "import/import_texts.h"
+#include "import/import_run.h"
 #include "import/import_tool.h"
 #include "import/learn_dialogue.h"
 #include "import/pairing.h"
 #include "support/fake_window.h"
+#include "support/literal_learning.h"
 
 using namespace pvx;
 using pvx::fuzz::Check;
 
 namespace {
 
-// Checks the pairing's own rules while it walks the lines.
-class PairRules : public PairSink {
+// Learns every pair with the learning step itself, on the state's word list, and keeps the
+// pairs and the cycle ends.
+class StepByStep : public PairSink {
  public:
-  explicit PairRules(size_t total) : total_(total) {}
+  StepByStep(WorkingBase& base, ConversationState& state, size_t total)
+      : base_(base), state_(state), total_(total) {}
   void Pair(std::string_view question, std::string_view answer) override {
-    Check(question != "-----" && answer != "-----", "a separator was paired");
-    ++pairs;
+    pairs.emplace_back(question, answer);
+    state_.Question = question;
+    LearnReply(base_, state_, std::string(answer));
   }
   void CycleDone(size_t linesRead) override {
     Check(linesRead >= last_ && linesRead <= total_, "lines read out of step");
     last_ = linesRead;
   }
-  size_t pairs = 0;
+  std::vector<std::pair<std::string, std::string>> pairs;
 
  private:
+  WorkingBase& base_;
+  ConversationState& state_;
   size_t total_;
   size_t last_ = 0;
 };
-
-WorkingBase Seed() {
-  WorkingBase base;
-  base.sentences = {W(text::kSeedSentence)};
-  base.keywords = {W(text::kSeedKeywordLine)};
-  return base;
-}
 
 }  // namespace
 
@@ -67,37 +68,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   DialogueText dialogueText;
   dialogueText.Assign(bytes);
-  const std::span<const std::string_view> lines = dialogueText.lines;
-  for (std::string_view line : lines) {
+  const size_t lines = dialogueText.lines.size();
+  for (std::string_view line : dialogueText.lines) {
     Check(ApplyDashRule(line).size() <= line.size(), "the dash rule made a line longer");
   }
-  PairRules rules(lines.size());
-  Check(PairDialogue(lines, rules) == lines.size(), "the pairing did not read every line");
   DialogueText unsplit;
   unsplit.AssignUnsplit(bytes);
-  Check(unsplit.lineCount == lines.size(), "counted lines differ from split lines");
+  Check(unsplit.lineCount == lines, "counted lines differ from split lines");
 
   ConversationState state;
   state.TwoKeys = twoKeys;
   state.RepeatCheck = repeatCheck;
   state.ImportRunning = true;
-  WorkingBase plain = Seed();
-  WorkingBase indexed = Seed();
+  WorkingBase plain, indexed;
+  PlantSeed(plain);
+  PlantSeed(indexed);
   indexed.BuildIndexes();
   ConversationState plainState = state, indexedState = state;
-  // The plain base learns every pair on one thread; the indexed one as an import does.
-  const ImportCounts counts =
-      LearnDialogue(plain, plainState, dialogueText, nullptr, static_cast<size_t>(-1));
-  const ImportCounts indexedCounts = LearnDialogue(indexed, indexedState, dialogueText, nullptr);
-  indexed.UnpackSentences();
-  Check(indexedCounts.sentencesAdded == counts.sentencesAdded, "sentences added differ");
+  StepByStep steps(plain, plainState, lines);
+  Check(PairDialogue(dialogueText.lines, steps) == lines, "the pairing did not read every line");
+  Check(steps.pairs == test::LiteralPairs(dialogueText.text), "the pairs differ from the rules'");
+  const ImportCounts counts = LearnDialogue(indexed, indexedState, dialogueText.text, nullptr);
+  Check(counts.linesRead == lines, "the import did not read every line");
+  Check(counts.pairsLearned == steps.pairs.size(), "pairs learned and pairs found differ");
   Check(indexedState.Question == plainState.Question && indexedState.Words == plainState.Words,
-        "indexed import: state differs");
-  Check(counts.pairsLearned == rules.pairs, "pairs learned and pairs found differ");
-  const std::string expectSent = JoinLines(plain.sentences);
-  const std::string expectWord = JoinLines(plain.keywords);
-  Check(JoinLines(indexed.sentences) == expectSent, "indexed import: sentences differ");
-  Check(JoinLines(indexed.keywords) == expectWord, "indexed import: keywords differ");
+        "import: state differs");
+  Check(indexed.Changed() == plain.Changed(), "import: changed differs");
+  const std::string expectSent = JoinLines(plain.Sentences());
+  const std::string expectWord = JoinLines(plain.Keywords());
+  Check(JoinLines(indexed.Sentences()) == expectSent, "import: sentences differ");
+  Check(JoinLines(indexed.Keywords()) == expectWord, "import: keywords differ");
 
   if (flags & (8 | 16)) {
     const std::filesystem::path& folder = scratch.Fresh();

@@ -45,8 +45,7 @@ bool SameState(const ConversationState& a, const ConversationState& b) {
 
 WorkingBase BaseOf(const std::string& sentBytes, const std::string& wordBytes) {
   WorkingBase base;
-  base.sentences = SplitLines(sentBytes);
-  base.keywords = SplitLines(wordBytes);
+  base.Assign(SplitLines(sentBytes), SplitLines(wordBytes));
   return base;
 }
 
@@ -85,15 +84,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ConversationState plainState = state, indexedState = state;
   LearnReply(plain, plainState, phrase);
   LearnReply(indexed, indexedState, phrase);
-  Check(JoinLines(plain.sentences) == JoinLines(indexed.sentences),
+  Check(JoinLines(plain.Sentences()) == JoinLines(indexed.Sentences()),
         "indexed learning: sentences differ");
-  Check(plain.keywords == indexed.keywords, "indexed learning: keywords differ");
-  Check(plain.changed == indexed.changed, "indexed learning: changed differs");
+  Check(plain.Keywords() == indexed.Keywords(), "indexed learning: keywords differ");
+  Check(plain.Changed() == indexed.Changed(), "indexed learning: changed differs");
   Check(SameState(plainState, indexedState), "indexed learning: state differs");
   Check(plainState.Question == reply, "Question is not the last answer");
   // Learning only ever adds lines.
-  Check(plain.sentences.size() >= SplitLines(sentBytes).size(), "sentences were lost");
-  Check(plain.keywords.size() >= SplitLines(wordBytes).size(), "keyword lines were lost");
+  Check(plain.Sentences().size() >= SplitLines(sentBytes).size(), "sentences were lost");
+  Check(plain.Keywords().size() >= SplitLines(wordBytes).size(), "keyword lines were lost");
 
   const std::filesystem::path& folder = scratch.Fresh();
   if (flags & 16) {
@@ -105,8 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string sentAfter, wordAfter;
     ReadFile(folder / "SentList.dat", sentAfter);
     ReadFile(folder / "WordList.dat", wordAfter);
-    const std::string expectSent = plain.changed ? JoinLines(plain.sentences) : sentBytes;
-    const std::string expectWord = plain.changed ? JoinLines(plain.keywords) : wordBytes;
+    const std::string expectSent = plain.Changed() ? JoinLines(plain.Sentences()) : sentBytes;
+    const std::string expectWord = plain.Changed() ? JoinLines(plain.Keywords()) : wordBytes;
     Check(sentAfter == expectSent, "literal learning: sentence list differs");
     Check(wordAfter == expectWord, "literal learning: keyword list differs");
     Check(SameState(literalState, plainState), "literal learning: state differs");
@@ -134,9 +133,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string sentAfter, wordAfter;
     ReadFile(folder / "SentList.dat", sentAfter);
     ReadFile(folder / "WordList.dat", wordAfter);
-    Check(sentAfter == (expected.changed ? JoinLines(expected.sentences) : sentBytes),
+    Check(sentAfter == (expected.Changed() ? JoinLines(expected.Sentences()) : sentBytes),
           "turn: sentence list differs");
-    Check(wordAfter == (expected.changed ? JoinLines(expected.keywords) : wordBytes),
+    Check(wordAfter == (expected.Changed() ? JoinLines(expected.Keywords()) : wordBytes),
           "turn: keyword list differs");
     Check(core.State().Question == reply, "turn: Question is not the reply");
     Check(window.input.empty(), "turn: the input line was not emptied");

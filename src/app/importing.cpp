@@ -11,10 +11,8 @@
 #include "app/core.h"
 #include "common/texts.h"
 #include "engine/working_base.h"
-#include "import/cadence.h"
-#include "import/dialogue_file.h"
+#include "import/import_run.h"
 #include "import/import_texts.h"
-#include "import/learn_dialogue.h"
 
 namespace pvx {
 
@@ -32,19 +30,19 @@ FsError TestReadable(const std::filesystem::path& file) {
   return folder ? FsError::Other : FsError::None;
 }
 
-// Shows the progress in the dialog and the answer being learned in the input line, at most
-// every 50 ms, and lets pending events be processed each time.
+// Shows the count of lines and the progress in the dialog and the answer being learned in the
+// input line, and lets pending events be processed each time.
 class DialogProgress : public ImportObserver {
  public:
-  DialogProgress(WindowPort& window, ImportDialogPort& dialog)
-      : window_(window), dialog_(dialog), prefix_(W(text::kProgressLabel)) {}
+  DialogProgress(WindowPort& window, ImportDialogPort& dialog) : window_(window), dialog_(dialog) {}
 
-  void CycleDone(size_t linesRead, size_t pairsLearned, std::string_view lastAnswer) override {
-    if (cadence_.Due()) Show(linesRead, pairsLearned, lastAnswer);
+  void LinesCounted(size_t lines) override {
+    dialog_.ShowTotal(W(text::kTotalLabel) + std::to_string(lines));
+    window_.ProcessEvents();
   }
 
-  void Show(size_t linesRead, size_t pairsLearned, std::string_view lastAnswer) {
-    dialog_.SetProgress(prefix_ + std::to_string(linesRead));
+  void Progress(size_t linesRead, size_t pairsLearned, std::string_view lastAnswer) override {
+    dialog_.SetProgress(W(text::kProgressLabel) + std::to_string(linesRead));
     if (pairsLearned > 0) window_.SetInputText(std::string(lastAnswer));
     window_.ProcessEvents();
   }
@@ -52,8 +50,6 @@ class DialogProgress : public ImportObserver {
  private:
   WindowPort& window_;
   ImportDialogPort& dialog_;
-  const std::string prefix_;
-  Cadence cadence_;
 };
 
 }  // namespace
@@ -117,7 +113,6 @@ void Core::Importing(const std::filesystem::path& Import, const std::string& Exp
   // target or the seed, which a later save would write into the current base, the current
   // base is loaded again.
   auto abandon = [&](std::string_view message, bool reload) {
-    state_.ImportRunning = false;
     dialog.SetBusy(false);
     dialog.Close();
     window_.ErrorBox(W(message), ImportTitle());
@@ -129,6 +124,7 @@ void Core::Importing(const std::filesystem::path& Import, const std::string& Exp
   dialog.SetBusy(true);
 
   // The working copy becomes the target base, or the seed of a new one.
+  const BaseFiles workingCopy{places_.AppFile(kSentList), places_.AppFile(kWordList)};
   bool prepared = true;
   if (append) {
     appendCopy(Export);
@@ -141,56 +137,28 @@ void Core::Importing(const std::filesystem::path& Import, const std::string& Exp
       }
     }
   } else {
-    // When the keyword list cannot be written, the sentence list is put back as it was, so
-    // that a failed start leaves the working copy untouched.
-    const std::filesystem::path sentPath = places_.AppFile(kSentList);
-    std::string oldSent;
-    const bool hadSent = ReadFile(sentPath, oldSent) == FsError::None;
-    prepared = WriteLines(sentPath, {W(text::kSeedSentence)}) == FsError::None;
-    if (prepared &&
-        WriteLines(places_.AppFile(kWordList), {W(text::kSeedKeywordLine)}) != FsError::None) {
-      prepared = false;
-      if (hadSent) {
-        ReplaceFile(sentPath, oldSent);
-      } else {
-        RemoveFile(sentPath);
-      }
-    }
+    WorkingBase seed;
+    PlantSeed(seed);
+    prepared = StoreBase(seed, workingCopy) == FsError::None;
   }
-
-  state_.TwoKeys = false;
-  state_.RepeatCheck = false;
-  if (twoKeys) state_.TwoKeys = true;
-  if (repeatCheck) state_.RepeatCheck = true;
-  state_.ImportRunning = true;
-
   if (!prepared) return abandon(text::kImportCannotPrepare, append);
 
-  DialogueText dialogue;
-  if (ReadDialogue(Import, dialogue, false) != FsError::None) {
-    return abandon(text::kCannotReadFile, true);
-  }
-  dialog.ShowTotal(W(text::kTotalLabel) + std::to_string(dialogue.lineCount));
-  window_.ProcessEvents();
-
-  // Every pair is learned in memory; both files are replaced once at the end.
-  {
-    WorkingBase base;
-    if (base.Load(places_.AppFile(kSentList), places_.AppFile(kWordList)) != FsError::None) {
+  // Every pair is learned into the working copy in memory; both files are replaced once at
+  // the end.
+  DialogProgress progress(window_, dialog);
+  const ImportOutcome outcome =
+      RunImport({Import, workingCopy, workingCopy, twoKeys, repeatCheck}, state_, &progress);
+  switch (outcome.step) {
+    case ImportStep::Prepare:
       return abandon(text::kImportCannotPrepare, true);
-    }
-    base.BuildIndexes();
-    DialogProgress progress(window_, dialog);
-    const ImportCounts counts = LearnDialogue(base, state_, dialogue, &progress);
-    progress.Show(counts.linesRead, counts.pairsLearned, counts.lastAnswer);  // final values
-    dialogue.Release();
-    if (base.changed &&
-        base.Save(places_.AppFile(kSentList), places_.AppFile(kWordList)) != FsError::None) {
+    case ImportStep::Learn:
+      return abandon(text::kCannotReadFile, true);
+    case ImportStep::Store:
       return abandon(text::kImportCannotSave, true);
-    }
+    case ImportStep::Done:
+      break;
   }
 
-  state_.ImportRunning = false;
   dialog.SetBusy(false);
   dialog.Close();
 

@@ -9,8 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "common/fetch_ahead.h"
-
 namespace pvx {
 
 // Windows-1251 characters lower-cased, as a table for loops over many letters.
@@ -31,12 +29,8 @@ class CaseBlindTable {
   // The number stored for `text`, or kNone. `textOf(number)` gives the text of a stored number.
   template <typename TextOf>
   uint32_t Find(std::string_view text, TextOf textOf) const {
-    return Find(text, Hash(text), textOf);
-  }
-  // The same, given the text's Hash.
-  template <typename TextOf>
-  uint32_t Find(std::string_view text, uint32_t hash, TextOf textOf) const {
     if (slots_.empty()) return kNone;
+    const uint32_t hash = Hash(text);
     for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
       const Slot& s = slots_[i];
       if (s.number == kNone) return kNone;
@@ -44,30 +38,12 @@ class CaseBlindTable {
     }
   }
 
-  // Asks the processor to fetch the slot where a lookup of `hash` starts, ahead of the lookup.
-  void PrefetchSlot(uint32_t hash) const {
-    if (!slots_.empty()) FetchAhead(&slots_[hash & mask_]);
-  }
-  // The number of the first entry stored with `hash`, or kNone; for fetching its text ahead of
-  // a lookup (another text may share the hash).
-  uint32_t FirstWithHash(uint32_t hash) const {
-    if (slots_.empty()) return kNone;
-    for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
-      const Slot& s = slots_[i];
-      if (s.number == kNone || s.hash == hash) return s.number;
-    }
-  }
-
   // The number stored for `text`, to be changed in place; a new entry holds kNone and must be
   // given a number before the next call.
   template <typename TextOf>
   uint32_t& Put(std::string_view text, TextOf textOf) {
-    return Put(text, Hash(text), textOf);
-  }
-  // The same, given the text's Hash.
-  template <typename TextOf>
-  uint32_t& Put(std::string_view text, uint32_t hash, TextOf textOf) {
     if ((count_ + 1) * 2 > slots_.size()) Grow();
+    const uint32_t hash = Hash(text);
     for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
       Slot& s = slots_[i];
       if (s.number == kNone) {

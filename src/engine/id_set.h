@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/fetch_ahead.h"
-
 namespace pvx {
 
 class IdSet {
@@ -24,11 +22,6 @@ class IdSet {
         return;
       }
     }
-  }
-
-  // Asks the processor to fetch the slot where a lookup of `value` starts.
-  void PrefetchSlot(uint64_t value) const {
-    if (!slots_.empty()) FetchAhead(&slots_[Start(value)]);
   }
 
   bool Contains(uint64_t value) const {

@@ -112,20 +112,6 @@ void LineIds::Read(const std::string& line) {
   length = static_cast<uint32_t>(line.size());
 }
 
-void LineIds::ReadNew(const std::string& line, size_t id) {
-  if (line.size() >= kLongLine) {
-    Read(line);
-    return;
-  }
-  largest = 0;
-  filter = 0;
-  values.reset();
-  tail.reset();
-  KeepWhole(*this, id);
-  hasId = true;
-  length = static_cast<uint32_t>(line.size());
-}
-
 void FileId(std::string& line, LineIds* ids, size_t id, bool& found, bool& linked) {
   if (ids) {
     if (ids->length != line.size()) ids->Read(line);

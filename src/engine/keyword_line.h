@@ -26,8 +26,6 @@ struct LineIds {
 
   // Summarises `line`, which holds a ">".
   void Read(const std::string& line);
-  // The same for a line just made of a keyword without ">", then ">", `id` and "-".
-  void ReadNew(const std::string& line, size_t id);
   // Whether the value may be among the ids: false says it is not.
   bool MayHold(uint64_t value) const { return (filter >> FilterBit(value) & 1) != 0; }
   static unsigned FilterBit(uint64_t value) {

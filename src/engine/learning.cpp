@@ -5,7 +5,6 @@
 #include <charconv>
 #include <string_view>
 
-#include "engine/case_blind_table.h"
 #include "engine/keyword_line.h"
 #include "engine/phrase.h"
 
@@ -181,7 +180,7 @@ bool LetterRunWords(const char* text, Bits letters, Bits parting, LongestTwo& lo
 
 }  // namespace
 
-int StepWords(std::string_view question, int passes, StepWordRoom& room, std::string_view* out) {
+int StepWords(std::string_view question, int passes, std::string& glued, std::string_view* out) {
   // A word is the letters of a run of characters between parting ones: a view of the question
   // when they lie side by side, else glued together in the room (which never outgrows the
   // question, so its views stay where they are). The runs are read off bit masks 64
@@ -205,7 +204,6 @@ int StepWords(std::string_view question, int passes, StepWordRoom& room, std::st
     }
   }
 #endif
-  std::string& glued = room.glued;
   glued.clear();
   glued.reserve(question.size());
   bool open = false;  // a run is going on from an earlier block
@@ -253,88 +251,60 @@ int StepWords(std::string_view question, int passes, StepWordRoom& room, std::st
   return longest.Take(passes, out);
 }
 
-bool HasStepWord(std::string_view question) {
-  int letters = 0;  // of the word at hand
-  for (const char c : question) {
-    const WordChar kind = WordCharOf(c);
-    if (kind == WordChar::Parting) {
-      letters = 0;
-    } else if (kind == WordChar::Letter && ++letters == 4) {
-      return true;
-    }
-  }
-  return false;
-}
+namespace {
 
-size_t SentenceStep(WorkingBase& base, bool compare, std::string_view reply, uint32_t replyHash,
-                    size_t& previous) {
-  // The last equal sentence, or the reply appended. A second pass finds the sentence that the
-  // first one found or added, as nothing changes the sentences in between; a reply holding a
-  // CR is split in between, so it is looked up again.
-  base.StartSentenceStep();
+// The sentence step of a pass: the id of the last sentence equal to the reply (when comparing)
+// or of the reply appended. A second pass finds the sentence that the first one found or
+// added, `previous`, as nothing changes the sentences in between; a reply holding a CR is
+// split in between, so it is looked up again.
+size_t SentenceStep(WorkingBase& base, bool compare, std::string_view reply, size_t previous) {
   size_t id = 0;
   if (compare) {
     id = previous != 0 && reply.find('\r') == std::string_view::npos
              ? previous
-             : base.LastEqualSentence(reply, replyHash);
+             : base.LastEqualSentence(reply);
   }
-  if (id == 0) id = base.AppendSentence(reply, replyHash);
-  previous = id;
-  return id;
+  return id != 0 ? id : base.AppendSentence(reply);
 }
 
-void KeywordStep(WorkingBase& base, const StepWord& w, size_t id, bool& linked) {
-  // The first line of the word that holds an id decides.
+// The keyword step: files `id` in the first line of `word` that holds an id, or appends a
+// line for it. `linked` is carried from pass to pass of one step.
+void KeywordStep(WorkingBase& base, std::string_view word, size_t id, bool& linked) {
   bool found = false;
-  for (size_t i = base.NextKeywordLine(w.text, w.hash, 0); i != WorkingBase::npos;
-       i = base.NextLineOfKeyword(i, w.text)) {
-    FileId(base.keywords[i], base.IdsOfLine(i), id, found, linked);
+  for (size_t i = base.NextKeywordLine(word, 0); i != WorkingBase::npos;
+       i = base.NextLineOfKeyword(i, word)) {
+    base.FileIdInLine(i, id, found, linked);
     if (found) return;
   }
   char digits[24];
   const auto end = std::to_chars(digits, digits + sizeof digits, id).ptr;
-  // A new line is given room for a few more ids, as most keywords come again.
-  constexpr size_t kNewLineRoom = 47;
+  // A new line is given capacity for a few more ids, as most keywords come again.
+  constexpr size_t kNewLineCapacity = 47;
   std::string line;
-  line.reserve(std::max(w.text.size() + static_cast<size_t>(end - digits) + 2, kNewLineRoom));
-  line.append(w.text).append(1, '>').append(digits, end).append(1, '-');
-  if (w.text.find('>') == std::string_view::npos) {
-    base.AppendKeywordLine(std::move(line), w.text.size(), w.hash);
-    if (LineIds* ids = base.IdsOfLine(base.keywords.size() - 1)) {
-      ids->ReadNew(base.keywords.back(), id);
-    }
-  } else {
-    base.AppendKeywordLine(std::move(line));
-  }
+  line.reserve(std::max(word.size() + static_cast<size_t>(end - digits) + 2, kNewLineCapacity));
+  line.append(word).append(1, '>').append(digits, end).append(1, '-');
+  base.AppendKeywordLine(std::move(line));
 }
 
-void FileReply(WorkingBase& base, bool compare, std::string_view reply, uint32_t replyHash,
-               std::span<const StepWord> words) {
+}  // namespace
+
+void FileReply(WorkingBase& base, bool compare, std::string_view reply,
+               std::span<const std::string_view> words) {
   bool linked = false;
-  size_t previous = 0;
-  for (const StepWord& w : words) {
-    base.changed = true;
-    const size_t id = SentenceStep(base, compare, reply, replyHash, previous);
-    KeywordStep(base, w, id, linked);
+  size_t id = 0;
+  for (const std::string_view word : words) {
+    base.BeginPass();
+    id = SentenceStep(base, compare, reply, id);
+    KeywordStep(base, word, id, linked);
   }
-}
-
-void FileUnderQuestion(WorkingBase& base, ConversationState& state, std::string_view question,
-                       std::string_view reply, int passes, bool compare) {
-  std::string found[2];
-  const int count = StepWords(state, question, passes, found);
-  const bool hashed = base.Indexed();
-  StepWord words[2];
-  for (int i = 0; i < count; ++i) {
-    words[i] = {found[i], hashed ? CaseBlindTable::Hash(found[i]) : 0};
-  }
-  FileReply(base, compare, reply, hashed ? CaseBlindTable::Hash(reply) : 0,
-            std::span<const StepWord>(words, static_cast<size_t>(count)));
 }
 
 void LearnReply(WorkingBase& base, ConversationState& state, const std::string& reply) {
-  FileUnderQuestion(base, state, state.Question, reply, LearningPasses(state),
-                    LearningCompares(state));
+  std::string found[2];
+  const int count = StepWords(state, state.Question, LearningPasses(state), found);
+  const std::string_view words[2] = {found[0], found[1]};
+  FileReply(base, LearningCompares(state), reply,
+            std::span<const std::string_view>(words, static_cast<size_t>(count)));
   state.Question = state.LastAnswer;
 }
 

@@ -34,15 +34,15 @@ std::vector<size_t> UsableIds(std::string_view line, size_t mark, size_t sentenc
 
 std::optional<std::string> DrawNonBlank(const WorkingBase& base, std::vector<size_t> candidates,
                                         RandomSource& random) {
-  std::erase_if(candidates, [&](size_t i) { return Blank(base.sentences[i]); });
+  std::erase_if(candidates, [&](size_t i) { return Blank(base.Sentences()[i]); });
   if (candidates.empty()) return std::nullopt;
-  return base.sentences[candidates[DrawIndex(random, static_cast<int>(candidates.size())) - 1]];
+  return base.Sentences()[candidates[DrawIndex(random, static_cast<int>(candidates.size())) - 1]];
 }
 
 std::string AnyNonBlankSentence(const WorkingBase& base, RandomSource& random) {
-  const size_t n = base.sentences.size();
+  const size_t n = base.Sentences().size();
   if (n == 0 || n > static_cast<size_t>(INT32_MAX)) return AnswerHint();
-  const std::string& drawn = base.sentences[DrawIndex(random, static_cast<int>(n)) - 1];
+  const std::string& drawn = base.Sentences()[DrawIndex(random, static_cast<int>(n)) - 1];
   if (!Blank(drawn)) return drawn;
   std::vector<size_t> all(n);
   for (size_t i = 0; i < n; ++i) all[i] = i;
@@ -89,11 +89,11 @@ std::optional<std::string> ChooseReply(const WorkingBase& base, int wordCount, s
   const WorkingBase::KeywordDirectory& directory = base.Directory();
   for (size_t i = 0; i < directory.Size(); ++i) {
     if (!directory.HasKeyword(i) || !MatchesLowered(directory.Keyword(i), word)) continue;
-    const std::string& line = base.keywords[i];
-    std::vector<size_t> ids = UsableIds(line, line.find('>'), base.sentences.size());
+    const std::string& line = base.Keywords()[i];
+    std::vector<size_t> ids = UsableIds(line, line.find('>'), base.Sentences().size());
     if (ids.empty()) continue;
     const std::string& drawn =
-        base.sentences[ids[DrawIndex(random, static_cast<int>(ids.size())) - 1]];
+        base.Sentences()[ids[DrawIndex(random, static_cast<int>(ids.size())) - 1]];
     if (!Blank(drawn)) return drawn;
     if (auto other = DrawNonBlank(base, std::move(ids), random)) return other;
     return AnyNonBlankSentence(base, random);

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -80,25 +78,6 @@ size_t CarriageReturns(std::string_view all, size_t from, size_t to) {
   return count + static_cast<size_t>(std::count(p, end, '\r'));
 }
 
-constexpr size_t kHalvesFrom = size_t{1} << 20;  // a text this large is counted in two halves
-
-// Runs `second` on a thread of its own and `first` here; both here when no thread can be had.
-template <typename First, typename Second>
-void SideBySide(First first, Second second) {
-  std::thread thread;
-  try {
-    thread = std::thread(second);
-  } catch (const std::system_error&) {
-    second();
-  }
-  first();
-  if (thread.joinable()) thread.join();
-}
-
-}  // namespace
-
-namespace {
-
 // Where the first CR at or after `from` is, or `size` when there is none. Most lines are short,
 // so the text is searched here, sixteen characters at a time, rather than through a call.
 size_t FindCr(const char* text, size_t from, size_t size) {
@@ -138,8 +117,6 @@ void DialogueText::Decode(std::string bytes) {
   lineViews_.clear();
 }
 
-size_t CountLineEnds(std::string_view text) { return CarriageReturns(text, 0, text.size()); }
-
 size_t LineCountOf(std::string_view text, size_t ends) {
   // Every CR ends a line, and text after the last line end is one more.
   const size_t lastCr = text.rfind('\r');
@@ -149,28 +126,9 @@ size_t LineCountOf(std::string_view text, size_t ends) {
   return ends + (lastEnd < text.size() ? 1 : 0);
 }
 
-bool StartsAsCp1251(std::string_view start) {
-  if (start.substr(0, kBom.size()) == kBom) return false;
-  // An ASCII character never lies inside a UTF-8 sequence, so the start up to its last one is
-  // whole characters of a valid file; when that stretch is not valid, neither is the file.
-  size_t end = start.size();
-  while (end > 0 && static_cast<unsigned char>(start[end - 1]) >= 0x80) --end;
-  return !IsValidUtf8(start.substr(0, end));
-}
-
 void DialogueText::AssignUnsplit(std::string bytes) {
   Decode(std::move(bytes));
-  const std::string_view all = text;
-  size_t ends = 0;
-  if (all.size() >= kHalvesFrom) {  // a large text's halves side by side
-    size_t secondEnds = 0;
-    SideBySide([&] { ends = CarriageReturns(all, 0, all.size() / 2); },
-               [&] { secondEnds = CarriageReturns(all, all.size() / 2, all.size()); });
-    ends += secondEnds;
-  } else {
-    ends = CarriageReturns(all, 0, all.size());
-  }
-  lineCount = LineCountOf(all, ends);
+  lineCount = LineCountOf(text, CarriageReturns(text, 0, text.size()));
 }
 
 void DialogueText::Assign(std::string bytes) {

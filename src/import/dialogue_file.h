@@ -58,15 +58,9 @@ FsError ReadDialogue(const std::filesystem::path& path, DialogueText& out, bool 
 // next line. `at` must be before the end of the text.
 std::string_view NextLine(std::string_view text, size_t& at);
 
-// The CRs in `text`; each of them ends a line.
-size_t CountLineEnds(std::string_view text);
 // The lines of `text`, which holds `ends` CRs: each ends a line, and text after the last line
 // end is one more.
 size_t LineCountOf(std::string_view text, size_t ends);
-
-// Whether a file that starts with `start` is surely Windows-1251 (see DecodeDialogue): it has
-// no byte order mark, and its start already is not valid UTF-8.
-bool StartsAsCp1251(std::string_view start);
 
 enum class LineKind {
   Ignored,    // empty, only spaces, or "0" with spaces around it

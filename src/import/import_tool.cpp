@@ -13,11 +13,7 @@
 #include "base/places.h"
 #include "common/texts.h"
 #include "engine/state.h"
-#include "engine/working_base.h"
-#include "import/cadence.h"
-#include "import/dialogue_file.h"
-#include "import/import_texts.h"
-#include "import/learn_dialogue.h"
+#include "import/import_run.h"
 
 namespace pvx {
 
@@ -54,21 +50,17 @@ std::string_view Reason(FsError e) {
   }
 }
 
-// Progress on the error stream: a bar redrawn every 50 ms on a terminal, otherwise one line
-// at every tenth of the file.
+// Progress on the error stream: a bar redrawn as learning goes on, for a terminal, or else a
+// line at every tenth of the file that has been reached.
 class ToolProgress : public ImportObserver {
  public:
   ToolProgress(std::ostream& err, bool bar) : err_(err), bar_(bar) {}
 
-  void LinesCounted(size_t lines) override {
-    total_ = lines;
-    counted_ = true;
-  }
+  void LinesCounted(size_t lines) override { total_ = lines; }
 
-  void CycleDone(size_t linesRead, size_t, std::string_view) override {
-    if (!counted_) return;  // shown once the lines have been counted, within moments
+  void Progress(size_t linesRead, size_t, std::string_view) override {
     if (bar_) {
-      if (cadence_.Due()) Draw(linesRead);
+      Draw(linesRead);
       return;
     }
     const size_t tenth = total_ == 0 ? 10 : linesRead * 10 / total_;
@@ -78,10 +70,9 @@ class ToolProgress : public ImportObserver {
     }
   }
 
-  void Finish(size_t linesRead) {
-    if (!bar_ || !counted_) return;
-    Draw(linesRead);
-    err_ << '\n';
+  // Ends the bar's line.
+  void Finish() {
+    if (bar_) err_ << '\n';
   }
 
  private:
@@ -96,9 +87,7 @@ class ToolProgress : public ImportObserver {
   std::ostream& err_;
   const bool bar_;
   size_t total_ = 0;
-  bool counted_ = false;
   size_t tenthShown_ = 0;
-  Cadence cadence_;
 };
 
 // Reads the arguments; nothing when they are wrong (a message has been written).
@@ -149,19 +138,16 @@ int RunImportTool(const std::vector<std::string>& args, std::ostream& out, std::
     return 0;
   }
   const std::filesystem::path folder = options->folder;
+  const std::filesystem::path target = folder.has_filename() ? folder : folder.parent_path();
 
-  DialogueReader dialogue;
-  const auto cannotRead = [&](FsError e) {
-    err << kName << "cannot read the dialogue file " << Quoted(options->dialogue) << ": "
-        << Reason(e) << '\n';
-    return 1;
-  };
-  if (const FsError e = dialogue.Open(options->dialogue); e != FsError::None) return cannotRead(e);
-
-  // The base to learn into: the one in the folder, or the seed of a new one.
-  WorkingBase base;
-  std::filesystem::path sentPath, wordPath;
-  std::string oldSent, oldWord;  // kept to put back when writing fails half-way
+  // The target: the base in the folder, or a new base made in a hidden folder of its own beside
+  // the target and renamed into place at the end, so that a crash never leaves a folder with
+  // part of a base in it.
+  ImportJob job;
+  job.dialogue = options->dialogue;
+  job.twoKeys = options->twoKeys;
+  job.repeatCheck = options->repeatCheck;
+  std::filesystem::path staging;
   std::error_code ec;
   if (options->append) {
     if (!std::filesystem::is_directory(folder, ec)) {
@@ -169,50 +155,20 @@ int RunImportTool(const std::vector<std::string>& args, std::ostream& out, std::
       return 1;
     }
     const Places inFolder(folder);
-    sentPath = inFolder.AppFile(kSentList);
-    wordPath = inFolder.AppFile(kWordList);
-    if (!std::filesystem::is_regular_file(sentPath, ec) ||
-        !std::filesystem::is_regular_file(wordPath, ec)) {
+    job.addTo = BaseFiles{inFolder.AppFile(kSentList), inFolder.AppFile(kWordList)};
+    if (!std::filesystem::is_regular_file(job.addTo->sentList, ec) ||
+        !std::filesystem::is_regular_file(job.addTo->wordList, ec)) {
       err << kName << "the folder " << Quoted(folder) << " holds no base (" << kSentList << " and "
           << kWordList << ")\n";
       return 1;
     }
-    for (auto [path, bytes] : {std::pair{&sentPath, &oldSent}, std::pair{&wordPath, &oldWord}}) {
-      if (const FsError e = ReadFile(*path, *bytes); e != FsError::None) {
-        err << kName << "cannot read " << Quoted(*path) << ": " << Reason(e) << '\n';
-        return 1;
-      }
-    }
-    base.sentences = SplitLines(oldSent);
-    base.keywords = SplitLines(oldWord);
+    job.storeTo = *job.addTo;
   } else {
     if (std::filesystem::symlink_status(folder, ec).type() !=
         std::filesystem::file_type::not_found) {
       err << kName << Quoted(folder) << " exists already; use --append to add to the base in it\n";
       return 1;
     }
-    base.sentences = {W(text::kSeedSentence)};
-    base.keywords = {W(text::kSeedKeywordLine)};
-  }
-  base.BuildIndexes();
-
-  ConversationState state;
-  state.TwoKeys = options->twoKeys;
-  state.RepeatCheck = options->repeatCheck;
-  state.ImportRunning = true;
-  ToolProgress progress(err, progressBar);
-  ImportCounts counts;
-  if (const FsError e = ReadAndLearnDialogue(dialogue, base, state, &progress, counts);
-      e != FsError::None) {
-    return cannotRead(e);
-  }
-  progress.Finish(counts.linesRead);
-  dialogue.Release();
-
-  if (!options->append) {
-    // The new base is written into a hidden folder of its own beside the target and renamed
-    // into place in one step, so that a crash never leaves a folder with part of a base in it.
-    const std::filesystem::path target = folder.has_filename() ? folder : folder.parent_path();
     std::string pattern =
         (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) {
@@ -220,31 +176,44 @@ int RunImportTool(const std::vector<std::string>& args, std::ostream& out, std::
           << Reason(FsErrorFromErrno(errno)) << '\n';
       return 1;
     }
-    const std::filesystem::path staging = pattern;
+    staging = pattern;
     std::filesystem::permissions(
         staging,
         std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
             std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
             std::filesystem::perms::others_exec,
         ec);  // as a folder made the ordinary way
-    FsError e = base.Save(staging / std::string(kSentList), staging / std::string(kWordList));
-    if (e == FsError::None) {
-      std::filesystem::rename(staging, target, ec);
-      if (ec) e = FsError::Other;
-    }
-    if (e != FsError::None) {
-      std::filesystem::remove_all(staging, ec);
-      err << kName << "cannot write the base into " << Quoted(folder) << ": " << Reason(e) << '\n';
-      return 1;
-    }
-  } else if (base.changed) {
-    if (const FsError e = base.Save(sentPath, wordPath); e != FsError::None) {
-      ReplaceFile(sentPath, oldSent);
-      ReplaceFile(wordPath, oldWord);
-      err << kName << "cannot write the base into " << Quoted(folder) << ": " << Reason(e) << '\n';
-      return 1;
-    }
+    job.storeTo = {staging / std::string(kSentList), staging / std::string(kWordList)};
   }
+
+  ConversationState state;
+  ToolProgress progress(err, progressBar);
+  ImportOutcome outcome = RunImport(job, state, &progress);
+  if (!staging.empty()) {
+    // The new base takes its place, or its hidden folder goes.
+    std::error_code renamed;
+    if (outcome.step == ImportStep::Done) std::filesystem::rename(staging, target, renamed);
+    if (renamed) outcome = {ImportStep::Store, FsError::Other, {}};
+    if (outcome.step != ImportStep::Done) std::filesystem::remove_all(staging, ec);
+  }
+  switch (outcome.step) {
+    case ImportStep::Prepare:
+      err << kName << "cannot read the base in " << Quoted(folder) << ": " << Reason(outcome.error)
+          << '\n';
+      return 1;
+    case ImportStep::Learn:
+      err << kName << "cannot read the dialogue file " << Quoted(options->dialogue) << ": "
+          << Reason(outcome.error) << '\n';
+      return 1;
+    case ImportStep::Store:
+      err << kName << "cannot write the base into " << Quoted(folder) << ": "
+          << Reason(outcome.error) << '\n';
+      return 1;
+    case ImportStep::Done:
+      break;
+  }
+  progress.Finish();
+  const ImportCounts& counts = outcome.counts;
 
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

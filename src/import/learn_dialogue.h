@@ -1,18 +1,17 @@
-// Learning a whole dialogue file in memory: every question/answer pair that the pairing finds
-// is learned as a reply, in file order, on a working copy held in a WorkingBase. The import
-// dialog and the headless import tool both go through here, so they build the same base.
+// Learning question/answer pairs in memory: every pair that reaches a PairLearner is learned as
+// a reply, in order, on a working copy held in a WorkingBase, exactly as the learning step
+// would learn it with the question set and the answer as the reply. A dialogue file's pairs
+// come from its pairing; any other source of pairs can feed the same learner.
 #pragma once
 
 #include <cstddef>
-#include <span>
 #include <string>
 #include <string_view>
 
-#include "common/fs_error.h"
 #include "engine/state.h"
 #include "engine/working_base.h"
-#include "import/dialogue_file.h"
-#include "import/dialogue_reader.h"
+#include "import/cadence.h"
+#include "import/pairing.h"
 
 namespace pvx {
 
@@ -27,40 +26,48 @@ struct ImportCounts {
 class ImportObserver {
  public:
   virtual ~ImportObserver() = default;
-  // As the pairing goes on (after every cycle; on a file learned on two threads, after every
-  // few pairs) and once at its end: the lines read and pairs learned so far, and the answer
-  // learned last (meaningless while no pair has been learned).
-  virtual void CycleDone(size_t linesRead, size_t pairsLearned, std::string_view lastAnswer) = 0;
-  // The lines the file holds, once they have been counted: before learning begins, or for a
-  // file learned as it is read (ReadAndLearnDialogue), once it has been read.
-  virtual void LinesCounted(size_t /*lines*/) {}
+  // The lines the dialogue file holds, counted once it has been read, before learning begins.
+  virtual void LinesCounted(size_t lines) = 0;
+  // How far learning has come: the lines read and pairs learned so far, and the answer learned
+  // last (meaningless while no pair has been learned). Heard at most once a Cadence period
+  // while learning goes on, and once at its end.
+  virtual void Progress(size_t linesRead, size_t pairsLearned, std::string_view lastAnswer) = 0;
 };
 
-// From this many lines on, the words of the questions are found on a second thread while the
-// calling one learns.
-inline constexpr size_t kSecondThreadFrom = 256;
+// Learns the pairs it is given with the state's TwoKeys, RepeatCheck and ImportRunning, which
+// the caller sets beforehand. An index-built base makes the run linear in the size of the
+// pairs and the base.
+class PairLearner : public PairSink {
+ public:
+  PairLearner(WorkingBase& base, ConversationState& state, ImportObserver* observer);
 
-// Learns every pair of the dialogue's lines (taken from its text, split or not) with
-// state.Question set to the question and the answer as the reply. The caller sets TwoKeys,
-// RepeatCheck and ImportRunning beforehand. An index-built base makes the run linear in the
-// size of the file and the base. The observer is called on the calling thread; the result
-// does not depend on `secondThreadFrom`. From that many lines on, the sentences learned are
-// left packed (WorkingBase::PackNewSentences): Save writes them as they are, and
-// UnpackSentences makes them lines. `secondThreadGivesUpAfter` is for tests: the second thread
-// stops after that many pairs, as it does on a failure, and the calling thread learns the rest.
-ImportCounts LearnDialogue(WorkingBase& base, ConversationState& state,
-                           const DialogueText& dialogue, ImportObserver* observer,
-                           size_t secondThreadFrom = kSecondThreadFrom,
-                           size_t secondThreadGivesUpAfter = static_cast<size_t>(-1));
+  void Pair(std::string_view question, std::string_view answer) override;
+  void CycleDone(size_t linesRead) override;
 
-// Reads the dialogue file that `reader` has opened and learns it as ReadDialogue and
-// LearnDialogue would, with the same result. A file that streams is learned on two threads as
-// it is read, each thread reading the next chunk when it would otherwise wait. The observer
-// hears LinesCounted once the lines are counted. On a failure to read, the base keeps what was
-// learned so far: the caller drops it. `secondThreadGivesUpAfter` is for tests, as for
-// LearnDialogue.
-FsError ReadAndLearnDialogue(DialogueReader& reader, WorkingBase& base, ConversationState& state,
-                             ImportObserver* observer, ImportCounts& counts,
-                             size_t secondThreadGivesUpAfter = static_cast<size_t>(-1));
+  // Ends the run: the observer hears the final progress, the state is left as learning the
+  // last pair leaves it (Words, and Question := LastAnswer), and the counts are returned.
+  ImportCounts Finish();
+
+ private:
+  WorkingBase& base_;
+  ConversationState& state_;
+  ImportObserver* const observer_;
+  const int passes_;
+  const bool compare_;
+  const size_t sentencesBefore_;
+  const size_t keywordsBefore_;
+  std::string glued_;  // the words that StepWords glues together
+  std::string lastQuestion_;
+  std::string lastAnswer_;
+  size_t pairs_ = 0;
+  size_t linesRead_ = 0;
+  size_t cycles_ = 0;
+  Cadence cadence_;
+};
+
+// Learns every pair of a dialogue's text (Windows-1251, its lines by the base files' line
+// rules) in file order.
+ImportCounts LearnDialogue(WorkingBase& base, ConversationState& state, std::string_view text,
+                           ImportObserver* observer);
 
 }  // namespace pvx

@@ -35,30 +35,6 @@ class TextLines {
   size_t read_ = 0;
 };
 
-// The lines of a text as it is being read.
-class LinesSoFar {
- public:
-  explicit LinesSoFar(TextSoFar& text) : text_(text), data_(text.Data()) {}
-  bool AtEnd() {
-    if (at_ < ready_) return false;
-    ready_ = text_.ReadyBeyond(at_);
-    return at_ >= ready_;
-  }
-  // The ready text ends at a line end, where the line ends as it does in the whole text.
-  std::string_view Next() {
-    ++read_;
-    return NextLine(std::string_view(data_, ready_), at_);
-  }
-  size_t Read() const { return read_; }
-
- private:
-  TextSoFar& text_;
-  const char* const data_;
-  size_t ready_ = 0;
-  size_t at_ = 0;
-  size_t read_ = 0;
-};
-
 template <typename Lines>
 size_t Pair(Lines& lines, PairSink& sink) {
   // Reads lines up to the first one that is not ignored; false at the end of the file.
@@ -102,11 +78,6 @@ size_t PairDialogue(std::span<const std::string_view> lines, PairSink& sink) {
 
 size_t PairDialogue(std::string_view text, PairSink& sink) {
   TextLines list(text);
-  return Pair(list, sink);
-}
-
-size_t PairWhileRead(TextSoFar& text, PairSink& sink) {
-  LinesSoFar list(text);
   return Pair(list, sink);
 }
 

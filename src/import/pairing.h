@@ -28,19 +28,4 @@ size_t PairDialogue(std::span<const std::string_view> lines, PairSink& sink);
 // The same for the lines of a dialogue's text, taken one by one as the line rules split it.
 size_t PairDialogue(std::string_view text, PairSink& sink);
 
-// A text still being read, whose lines are paired as they come.
-class TextSoFar {
- public:
-  virtual ~TextSoFar() = default;
-  // Where the text is read into; it never moves.
-  virtual const char* Data() const = 0;
-  // Reads on until the ready text reaches past `at`, or the text is whole, and returns how
-  // much of it is ready: that ends at a line end, where the line ends as it does in the whole
-  // text, or it is the whole text.
-  virtual size_t ReadyBeyond(size_t at) = 0;
-};
-
-// Pairs the lines of a text as it is being read, as PairDialogue pairs a whole text's.
-size_t PairWhileRead(TextSoFar& text, PairSink& sink);
-
 }  // namespace pvx

@@ -59,14 +59,13 @@ TEST_P(LearningRules, FilesAndStateComeOutAsTheStepsSay) {
   for (bool indexed : {false, true}) {
     SCOPED_TRACE(indexed ? "indexed memory" : "memory");
     WorkingBase base;
-    base.sentences = To1251(c.sentences);
-    base.keywords = To1251(c.keywords);
+    base.Assign(To1251(c.sentences), To1251(c.keywords));
     if (indexed) base.BuildIndexes();
     ConversationState state = StateFor(c);
     LearnReply(base, state, W1251(c.reply));
-    EXPECT_EQ(base.sentences, wantS);
-    EXPECT_EQ(base.keywords, wantK);
-    EXPECT_EQ(base.changed, c.touched);
+    EXPECT_EQ(base.Sentences(), wantS);
+    EXPECT_EQ(base.Keywords(), wantK);
+    EXPECT_EQ(base.Changed(), c.touched);
     EXPECT_EQ(state.Question, W1251("Следующий вопрос"));
     EXPECT_EQ(Joined(state), W1251(c.wantWordsLeft));
   }

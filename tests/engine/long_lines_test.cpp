@@ -107,14 +107,14 @@ TEST(LongKeywordLines, IdWrittenAfterTrailingTextJoinsIt) {
   ConversationState state;
   state.ImportRunning = true;
   state.RepeatCheck = true;
-  const std::string before = base.keywords[0];
+  const std::string before = base.Keywords()[0];
   state.Question = W1251("мама");
   LearnReply(base, state, W1251("предложение 2"));  // id 2: the line ends "-12-" now
-  EXPECT_EQ(base.keywords[0], before + "2-");
+  EXPECT_EQ(base.Keywords()[0], before + "2-");
   state.Question = W1251("мама");
   LearnReply(base, state, W1251("двенадцатое"));  // sentence 12 is linked already
-  EXPECT_EQ(base.keywords[0], before + "2-");
-  EXPECT_EQ(base.sentences.size(), 12u);
+  EXPECT_EQ(base.Keywords()[0], before + "2-");
+  EXPECT_EQ(base.Sentences().size(), 12u);
 }
 
 // Phrases of letters, signs, brackets, hyphens, digits, blanks and no-break spaces.

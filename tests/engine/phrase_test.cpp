@@ -111,8 +111,7 @@ TEST(PhraseAnalysis, RemovingTheLastWordGivesMinusOneEvenFromNoWords) {
 
 // The words a learning step files a reply under, found with the state (as a turn does) and
 // without it (as an import does), must be the same words: longest first, the later one on a
-// tie, never a word equal to one already taken, none shorter than four letters; and there are
-// words exactly when HasStepWord says so.
+// tie, never a word equal to one already taken, none shorter than four letters.
 TEST(StepWords, FoundWithoutTheStateAsWithIt) {
   const std::vector<std::string> table = {
       "",
@@ -147,15 +146,14 @@ TEST(StepWords, FoundWithoutTheStateAsWithIt) {
     }
     phrases.push_back(phrase);
   }
-  StepWordRoom room;
+  std::string glued;
   for (const std::string& phrase : phrases) {
     for (int passes = 1; passes <= 2; ++passes) {
       ConversationState state;
       std::string withState[2];
       const int expected = StepWords(state, phrase, passes, withState);
       std::string_view without[2];
-      ASSERT_EQ(StepWords(phrase, passes, room, without), expected) << phrase;
-      EXPECT_EQ(HasStepWord(phrase), expected > 0) << phrase;
+      ASSERT_EQ(StepWords(phrase, passes, glued, without), expected) << phrase;
       for (int i = 0; i < expected; ++i) EXPECT_EQ(without[i], withState[i]) << phrase;
     }
   }

@@ -21,11 +21,11 @@ class ReloadTest : public ::testing::Test {
     ASSERT_EQ(base.Reload(Sent(), Word()), FsError::None);
     WorkingBase fresh;
     ASSERT_EQ(fresh.Load(Sent(), Word()), FsError::None);
-    EXPECT_EQ(base.sentences, fresh.sentences);
-    EXPECT_EQ(base.keywords, fresh.keywords);
-    EXPECT_FALSE(base.changed);
+    EXPECT_EQ(base.Sentences(), fresh.Sentences());
+    EXPECT_EQ(base.Keywords(), fresh.Keywords());
+    EXPECT_FALSE(base.Changed());
     for (const std::string& word : words) {
-      for (size_t from = 0; from <= fresh.keywords.size(); ++from)
+      for (size_t from = 0; from <= fresh.Keywords().size(); ++from)
         EXPECT_EQ(base.NextKeywordLine(word, from), fresh.NextKeywordLine(word, from))
             << word << " from " << from;
     }
@@ -45,7 +45,6 @@ TEST_F(ReloadTest, KeptLinesFollowWhatTheFilesHoldNow) {
   ExpectReloadMatchesFreshLoad(base, {"abcd", "efgh"});
   base.AppendSentence("three");
   base.AppendKeywordLine("ijkl>3-");
-  base.changed = true;
   ASSERT_EQ(base.Save(Sent(), Word()), FsError::None);
   ExpectReloadMatchesFreshLoad(base, {"abcd", "ijkl"});
 
@@ -78,66 +77,8 @@ TEST_F(ReloadTest, SavedLinesHoldingACarriageReturnAreReadBackAsTheFileSplitsThe
   base.AppendKeywordLine("ef\rgh>2-");
   ASSERT_EQ(base.Save(Sent(), Word()), FsError::None);
   ExpectReloadMatchesFreshLoad(base, {"abcd", "ef", "gh"});
-  EXPECT_EQ(base.sentences.size(), 3u);
-  EXPECT_EQ(base.keywords.size(), 3u);
-}
-
-// Sentences appended while packing are found and numbered like lines, are written after the
-// lines, and read back as lines; one holding a CR ends the packing and is split as usual.
-TEST_F(ReloadTest, PackedSentencesAreFoundWrittenAndReadBackAsLines) {
-  for (bool indexed : {false, true}) {
-    SCOPED_TRACE(indexed ? "indexed" : "plain");
-    folder.Write("SentList.dat", "one\r\ntwo\r\n");
-    folder.Write("WordList.dat", "abcd>1-\r\n");
-    WorkingBase base;
-    ASSERT_EQ(base.Reload(Sent(), Word()), FsError::None);
-    if (indexed) base.BuildIndexes();
-    base.PackNewSentences(1);  // less room than needed: the packing grows
-    EXPECT_EQ(base.AppendSentence("Three"), 3u);
-    EXPECT_EQ(base.AppendSentence("two"), 4u);
-    EXPECT_EQ(base.sentences.size(), 2u);
-    EXPECT_EQ(base.SentenceCount(), 4u);
-    EXPECT_EQ(base.Sentence(2), "Three");
-    EXPECT_EQ(base.LastEqualSentence("THREE"), 3u);
-    EXPECT_EQ(base.LastEqualSentence("TWO"), 4u);
-    EXPECT_EQ(base.LastEqualSentence("five"), 0u);
-
-    ASSERT_EQ(base.Save(Sent(), Word()), FsError::None);
-    EXPECT_EQ(folder.Read("SentList.dat"), "one\r\ntwo\r\nThree\r\ntwo\r\n");
-    ExpectReloadMatchesFreshLoad(base, {"abcd"});
-
-    base.PackNewSentences(64);
-    EXPECT_EQ(base.AppendSentence("six"), 5u);
-    EXPECT_EQ(base.AppendSentence("x\ry"), 6u);  // ends the packing
-    base.StartSentenceStep();
-    EXPECT_EQ(base.AppendSentence("seven"), 8u);
-    EXPECT_EQ(base.LastEqualSentence("SIX"), 5u);
-    EXPECT_EQ(base.LastEqualSentence("y"), 7u);
-    ASSERT_EQ(base.Save(Sent(), Word()), FsError::None);
-    EXPECT_EQ(folder.Read("SentList.dat"),
-              "one\r\ntwo\r\nThree\r\ntwo\r\nsix\r\nx\r\ny\r\nseven\r\n");
-    ExpectReloadMatchesFreshLoad(base, {"abcd"});
-
-    base.PackNewSentences(64);
-    base.AppendSentence("eight");
-    base.UnpackSentences();
-    EXPECT_EQ(base.sentences.back(), "eight");
-    EXPECT_EQ(base.SentenceCount(), base.sentences.size());
-  }
-}
-
-// A large base packs its two lists on two threads; the files are what packing them one after
-// the other gives.
-TEST_F(ReloadTest, LargeBaseIsWrittenAsASmallOne) {
-  WorkingBase base;
-  for (int i = 0; i < 60000; ++i) base.sentences.push_back("sentence " + std::to_string(i));
-  for (int i = 0; i < 7000; ++i) {
-    base.keywords.push_back("word" + std::to_string(i) + ">" + std::to_string(i + 1) + "-");
-  }
-  ASSERT_EQ(base.Save(Sent(), Word()), FsError::None);
-  EXPECT_EQ(folder.Read("SentList.dat"), JoinLines(base.sentences));
-  EXPECT_EQ(folder.Read("WordList.dat"), JoinLines(base.keywords));
-  ExpectReloadMatchesFreshLoad(base, {"word6999"});
+  EXPECT_EQ(base.Sentences().size(), 3u);
+  EXPECT_EQ(base.Keywords().size(), 3u);
 }
 
 TEST_F(ReloadTest, AnUnreadableFileEmptiesTheListsAndIsNotTakenForTheLastOne) {
@@ -148,8 +89,8 @@ TEST_F(ReloadTest, AnUnreadableFileEmptiesTheListsAndIsNotTakenForTheLastOne) {
   std::filesystem::remove(Word());
   std::filesystem::create_directory(Word());  // exists, cannot be read as a file
   EXPECT_NE(base.Reload(Sent(), Word()), FsError::None);
-  EXPECT_TRUE(base.sentences.empty());
-  EXPECT_TRUE(base.keywords.empty());
+  EXPECT_TRUE(base.Sentences().empty());
+  EXPECT_TRUE(base.Keywords().empty());
   std::filesystem::remove(Word());
   folder.Write("WordList.dat", "abcd>1-\r\n");
   ExpectReloadMatchesFreshLoad(base, {"abcd"});

@@ -36,9 +36,11 @@ TEST(KeywordMatches, ShortKeywordsAsPrefixesLongerOnesByMoreThanHalfOfTheirPosit
 
 WorkingBase Base(std::initializer_list<const char*> sentences,
                  std::initializer_list<const char*> keywords) {
+  Lines s, k;
+  for (auto line : sentences) s.push_back(W1251(line));
+  for (auto line : keywords) k.push_back(W1251(line));
   WorkingBase base;
-  for (auto s : sentences) base.sentences.push_back(W1251(s));
-  for (auto k : keywords) base.keywords.push_back(W1251(k));
+  base.Assign(std::move(s), std::move(k));
   return base;
 }
 

@@ -5,17 +5,15 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "common/text_file.h"
-#include "import/dialogue_file.h"
-#include "import/dialogue_reader.h"
+#include "engine/learning.h"
 #include "import/learn_dialogue.h"
+#include "import/pairing.h"
 #include "support/core_fixture.h"
 #include "support/literal_learning.h"
 #include "support/temp_folder.h"
@@ -108,47 +106,17 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
-bool Ignored(const std::string& line) {
-  const size_t first = line.find_first_not_of(' ');
-  if (first == std::string::npos) return true;
-  return line.substr(first, line.find_last_not_of(' ') - first + 1) == "0";
-}
-
-std::string Dash(std::string line) {
-  const std::string head = line.substr(0, 2);
-  if (line.size() > 2 && (head == "- " || head == " -")) {
-    line.erase(0, line.find_first_not_of(' '));
-    line.erase(line.find_last_not_of(' ') + 1);
-    line.erase(0, 1);
-  }
-  return line;
-}
-
-// The import's cycle as the program has always run it, with the end of the file dropping a
-// question that has no answer, learning every pair with the literal file-per-pass steps.
+// The import's cycle as the program has always run it, learning every pair with the literal
+// file-per-pass steps.
 void LiteralImport(const std::string& file, const std::filesystem::path& folder, bool twoKeys,
                    bool repeatCheck) {
-  const Lines lines = SplitLines(file);
   ConversationState state;
   state.TwoKeys = twoKeys;
   state.RepeatCheck = repeatCheck;
   state.ImportRunning = true;
-  size_t next = 0;
-  auto readUtterance = [&](std::string& out) {
-    while (next < lines.size()) {
-      out = lines[next++];
-      if (!Ignored(out)) return true;
-    }
-    return false;
-  };
-  while (next < lines.size()) {
-    std::string question, answer;
-    if (!readUtterance(question)) break;
-    if (question == "-----") continue;
-    if (!readUtterance(answer)) break;
-    if (answer == "-----") continue;
-    state.Question = Dash(question);
-    test::LiteralUpdateBase(folder, state, Dash(answer));
+  for (const auto& [question, answer] : test::LiteralPairs(file)) {
+    state.Question = question;
+    test::LiteralUpdateBase(folder, state, answer);
   }
 }
 
@@ -200,207 +168,79 @@ INSTANTIATE_TEST_SUITE_P(AllOptions, ImportLiteral,
                                   (info.param.repeatCheck ? "RepeatCheck" : "NoRepeatCheck");
                          });
 
-// The last progress report an import gives.
+// The last progress report an import gives, and the count of lines it heard.
 class LastReport : public ImportObserver {
  public:
-  void CycleDone(size_t linesRead, size_t pairsLearned, std::string_view lastAnswer) override {
+  void LinesCounted(size_t lines) override { total = lines; }
+  void Progress(size_t linesRead, size_t pairsLearned, std::string_view lastAnswer) override {
     lines = linesRead;
     pairs = pairsLearned;
     answer = lastAnswer;
   }
-  size_t lines = 0, pairs = 0;
+  size_t total = 0, lines = 0, pairs = 0;
   std::string answer;
 };
 
-void ExpectSameCounts(const ImportCounts& got, const ImportCounts& want) {
-  EXPECT_EQ(got.linesRead, want.linesRead);
-  EXPECT_EQ(got.pairsLearned, want.pairsLearned);
-  EXPECT_EQ(got.sentencesAdded, want.sentencesAdded);
-  EXPECT_EQ(got.keywordLinesAdded, want.keywordLinesAdded);
-  EXPECT_EQ(got.lastAnswer, want.lastAnswer);
-}
-
-// Large files are learned on two threads, the second one pairing the lines, finding the words
-// and (with the repeat check) taking the sentence steps. The base, the counts, the last report
-// and the state must come out as learning every pair on one thread leaves them, on an indexed
-// base and on a plain one, and also when the second thread gives up part way (as on a failure)
-// and the first learns the rest.
-TEST_P(ImportLiteral, SecondThreadLearnsWhatOneThreadLearns) {
-  const Options o = GetParam();
-  constexpr size_t kNever = static_cast<size_t>(-1);
-  const struct {
-    unsigned seed;
-    bool indexed;
-    size_t givesUpAfter;
-  } cases[] = {
-      {11, true, kNever}, {12, true, kNever}, {13, false, kNever}, {14, true, 0},
-      {15, true, 1},      {16, true, 777},    {17, false, 300},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE("seed " + std::to_string(c.seed) + (c.indexed ? ", indexed" : ", plain") +
-                 ", gives up after " + std::to_string(c.givesUpAfter));
-    DialogueText dialogue;
-    dialogue.Assign(DialogueGenerator(c.seed).File(3000));
-    struct Run {
-      WorkingBase base;
-      ConversationState state;
-      ImportCounts counts;
-      LastReport report;
-    } runs[2];
-    for (int r = 0; r < 2; ++r) {
-      Run& run = runs[r];
-      run.base.sentences = SplitLines(kOldSentences);
-      run.base.keywords = SplitLines(kOldKeywords);
-      if (c.indexed) run.base.BuildIndexes();
-      run.state.TwoKeys = o.twoKeys;
-      run.state.RepeatCheck = o.repeatCheck;
-      run.state.ImportRunning = true;
-      run.state.LastAnswer = "last";
-      run.counts = LearnDialogue(run.base, run.state, dialogue, &run.report,
-                                 r == 0 ? kNever : 0, c.givesUpAfter);
-    }
-    const Run& one = runs[0];
-    Run& two = runs[1];
-    EXPECT_EQ(two.base.SentenceCount(), one.base.sentences.size());
-    two.base.UnpackSentences();
-    EXPECT_EQ(two.base.sentences, one.base.sentences);
-    EXPECT_EQ(two.base.keywords, one.base.keywords);
-    EXPECT_EQ(two.base.changed, one.base.changed);
-    ExpectSameCounts(two.counts, one.counts);
-    EXPECT_EQ(two.report.lines, one.counts.linesRead);
-    EXPECT_EQ(two.report.pairs, one.counts.pairsLearned);
-    EXPECT_EQ(two.report.answer, one.counts.lastAnswer);
-    EXPECT_EQ(two.state.Question, one.state.Question);
-    EXPECT_EQ(two.state.Words, one.state.Words);
-    EXPECT_EQ(two.state.WordCount, one.state.WordCount);
-    EXPECT_GT(one.counts.sentencesAdded, 0u);
-  }
-}
-
-// What an import tells its observer: the lines counted, how often, and the last report, with
-// whether a report ever ran past the count.
-class Reports : public LastReport {
+// Learns every pair with the learning step itself, on the state's word list.
+class StepByStep : public PairSink {
  public:
-  void LinesCounted(size_t lines) override {
-    total = lines;
-    ++counted;
+  StepByStep(WorkingBase& base, ConversationState& state) : base_(base), state_(state) {}
+  void Pair(std::string_view question, std::string_view answer) override {
+    state_.Question = question;
+    LearnReply(base_, state_, std::string(answer));
   }
-  void CycleDone(size_t linesRead, size_t pairsLearned, std::string_view lastAnswer) override {
-    LastReport::CycleDone(linesRead, pairsLearned, lastAnswer);
-    if (counted > 0 && linesRead > total) pastCount = true;
-  }
-  size_t total = 0;
-  int counted = 0;
-  bool pastCount = false;
+  void CycleDone(size_t) override {}
+
+ private:
+  WorkingBase& base_;
+  ConversationState& state_;
 };
 
-// The old base, indexed, and a state for importing into it.
-void OldBase(WorkingBase& base, ConversationState& state, const Options& o) {
-  base.sentences = SplitLines(kOldSentences);
-  base.keywords = SplitLines(kOldKeywords);
-  base.BuildIndexes();
-  state.TwoKeys = o.twoKeys;
-  state.RepeatCheck = o.repeatCheck;
-  state.ImportRunning = true;
-}
-
-// One thread's learning of `text` on the old base, for comparison.
-struct OneThread {
-  OneThread(const std::string& text, const Options& o) {
-    DialogueText dialogue;
-    dialogue.Assign(text);
-    OldBase(base, state, o);
-    counts = LearnDialogue(base, state, dialogue, nullptr, static_cast<size_t>(-1));
-  }
-  WorkingBase base;
-  ConversationState state;
-  ImportCounts counts;
-};
-
-// The reading of `path` as it is learned, in chunks of `chunk` characters, on the old base;
-// the reading must stream.
-struct WhileRead {
-  WhileRead(const std::filesystem::path& path, const Options& o, size_t chunk,
-            size_t givesUpAfter = static_cast<size_t>(-1),
-            const std::function<void()>& afterOpen = {}) {
-    OldBase(base, state, o);
-    EXPECT_EQ(reader.Open(path, 0, chunk), FsError::None);
-    EXPECT_TRUE(reader.Streams());
-    if (afterOpen) afterOpen();
-    result = ReadAndLearnDialogue(reader, base, state, &reports, counts, givesUpAfter);
-  }
-  DialogueReader reader;
-  WorkingBase base;
-  ConversationState state;
-  ImportCounts counts;
-  Reports reports;
-  FsError result = FsError::Other;
-};
-
-void ExpectSameLearning(WhileRead& two, const OneThread& one) {
-  ASSERT_EQ(two.result, FsError::None);
-  two.base.UnpackSentences();
-  EXPECT_EQ(two.base.sentences, one.base.sentences);
-  EXPECT_EQ(two.base.keywords, one.base.keywords);
-  ExpectSameCounts(two.counts, one.counts);
-  EXPECT_EQ(two.state.Question, one.state.Question);
-  EXPECT_EQ(two.state.Words, one.state.Words);
-  EXPECT_EQ(two.reports.counted, 1);
-  EXPECT_EQ(two.reports.total, one.counts.linesRead);
-  EXPECT_FALSE(two.reports.pastCount);
-  EXPECT_EQ(two.reports.lines, one.counts.linesRead);
-  EXPECT_EQ(two.reports.pairs, one.counts.pairsLearned);
-  EXPECT_GT(one.counts.sentencesAdded, 0u);
-}
-
-// A large Windows-1251 file is read chunk by chunk while it is learned, by whichever thread
-// would otherwise wait. Whatever the size of the chunks (down to one character, so that a chunk
-// may end between CR and LF), what is learned must be what one thread learns from the whole
-// text; also when the second thread gives up halfway, and for a file too short for one.
-TEST_P(ImportLiteral, LearningAsTheFileIsReadLearnsWhatOneThreadLearns) {
+// The import finds the words of its questions without the state's word list and keeps counts:
+// the lists, the state and the counts must come out as learning every pair with the learning
+// step leaves them, on an indexed base and on a plain one.
+TEST_P(ImportLiteral, LearnsWhatTheLearningStepLearnsPairByPair) {
   const Options o = GetParam();
-  constexpr size_t kNever = static_cast<size_t>(-1);
-  const struct {
-    unsigned seed;
-    int lines;
-    size_t chunk, givesUpAfter;
-  } cases[] = {
-      {21, 3000, 1, kNever},   {22, 3000, 2, kNever},  {23, 3000, 3, kNever},
-      {24, 3000, 64, kNever},  {25, 9000, DialogueReader::kChunk, kNever},
-      {26, 3000, 5, 0},        {27, 3000, 100, 700},   {28, 120, 7, kNever},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE("seed " + std::to_string(c.seed) + ", chunks of " + std::to_string(c.chunk) +
-                 ", gives up after " + std::to_string(c.givesUpAfter));
-    const std::string text = DialogueGenerator(c.seed).File(c.lines);
-    test::TempFolder dir;
-    dir.Write("d.txt", text);
-    WhileRead two(dir / "d.txt", o, c.chunk, c.givesUpAfter);
-    ExpectSameLearning(two, OneThread(text, o));
-  }
-}
+  for (unsigned seed : {11u, 12u}) {
+    for (bool indexed : {false, true}) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + (indexed ? ", indexed" : ", plain"));
+      const std::string file = DialogueGenerator(seed).File(3000);
+      struct Run {
+        WorkingBase base;
+        ConversationState state;
+      } runs[2];
+      for (Run& run : runs) {
+        run.base.Assign(SplitLines(kOldSentences), SplitLines(kOldKeywords));
+        run.state.TwoKeys = o.twoKeys;
+        run.state.RepeatCheck = o.repeatCheck;
+        run.state.ImportRunning = true;
+        run.state.LastAnswer = "last";
+      }
+      Run& import = runs[0];
+      Run& steps = runs[1];
+      if (indexed) import.base.BuildIndexes();
+      LastReport report;
+      const ImportCounts counts = LearnDialogue(import.base, import.state, file, &report);
+      StepByStep sink(steps.base, steps.state);
+      const size_t lines = PairDialogue(std::string_view(file), sink);
 
-// A file is learned as it was when it was opened: one that is cut short meanwhile, as far as
-// it goes; one that grows, up to the size it had.
-TEST_P(ImportLiteral, FileChangingWhileItIsReadIsLearnedAsItWasOpened) {
-  const Options o = GetParam();
-  const std::string text = DialogueGenerator(31).File(3000);
-  test::TempFolder dir;
-  dir.Write("d.txt", text);
-  const size_t cut = text.size() / 2;
-  {
-    SCOPED_TRACE("cut short");
-    WhileRead two(dir / "d.txt", o, 1000, static_cast<size_t>(-1),
-                  [&] { std::filesystem::resize_file(dir / "d.txt", cut); });
-    ExpectSameLearning(two, OneThread(text.substr(0, cut), o));
-  }
-  dir.Write("d.txt", text);
-  {
-    SCOPED_TRACE("grown");
-    WhileRead two(dir / "d.txt", o, 1000, static_cast<size_t>(-1), [&] {
-      std::ofstream(dir / "d.txt", std::ios::binary | std::ios::app) << text;
-    });
-    ExpectSameLearning(two, OneThread(text, o));
+      EXPECT_EQ(import.base.Sentences(), steps.base.Sentences());
+      EXPECT_EQ(import.base.Keywords(), steps.base.Keywords());
+      EXPECT_EQ(import.base.Changed(), steps.base.Changed());
+      EXPECT_EQ(import.state.Question, steps.state.Question);
+      EXPECT_EQ(import.state.Words, steps.state.Words);
+      EXPECT_EQ(import.state.WordCount, steps.state.WordCount);
+      const std::vector<std::pair<std::string, std::string>> pairs = test::LiteralPairs(file);
+      EXPECT_EQ(counts.linesRead, lines);
+      EXPECT_EQ(counts.pairsLearned, pairs.size());
+      EXPECT_EQ(counts.sentencesAdded, steps.base.Sentences().size() - SplitLines(kOldSentences).size());
+      EXPECT_EQ(counts.keywordLinesAdded, steps.base.Keywords().size() - SplitLines(kOldKeywords).size());
+      EXPECT_EQ(counts.lastAnswer, pairs.back().second);
+      EXPECT_GT(counts.sentencesAdded, 0u);
+      EXPECT_EQ(report.lines, counts.linesRead);
+      EXPECT_EQ(report.pairs, counts.pairsLearned);
+      EXPECT_EQ(report.answer, counts.lastAnswer);
+    }
   }
 }
 

@@ -203,8 +203,8 @@ TEST(ImportTool, ProgressGoesToTheErrorStream) {
       << bar.err;
 }
 
-// A file of a megabyte and more, which the tool reads as it learns it, still gives the dialog's
-// bytes, and the progress ends at the file's count of lines.
+// A file of a megabyte and more still gives the dialog's bytes, and the progress ends at the
+// file's count of lines.
 TEST(ImportTool, LargeFileIsWhatTheDialogWrites) {
   const char* const words[] = {"погода", "работа", "семья",  "книга",   "музыка", "дорога",
                                "Привет", "ПРИВЕТ", "отпуск", "вечером", "кино",   "море"};

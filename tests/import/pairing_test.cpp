@@ -151,29 +151,5 @@ TEST(DialogueFile, LinesTakenOneByOneAreTheSplitLines) {
   }
 }
 
-// A large file is split in two halves side by side, the second starting after the first line
-// end past the middle. Wherever that end falls (a CR LF, a lone CR, a CR LF cut in two by the
-// middle, a LF alone, the very end), the lines must be those the line rules give.
-TEST(DialogueFile, LargeFilesSplitAsSmallOnes) {
-  const std::string filler(std::size_t{1} << 19, 'x');  // two of them: the size that splits
-  const std::string middles[] = {"a\r\nb", "a\rb", "a\r\n", "a\nb\r\n", "\r", "\r\r\n", "a"};
-  for (const std::string& middle : middles) {
-    for (const std::string& end : {std::string(), std::string("\r\n"), std::string("z\r")}) {
-      const std::string text = filler + middle + filler + end;
-      for (size_t shift : {size_t{0}, size_t{1}, size_t{2}}) {
-        const std::string shifted = std::string(shift, 'y') + text;
-        DialogueText dialogue;
-        dialogue.Assign(shifted);
-        const Lines expected = SplitLines(shifted);
-        ASSERT_EQ(dialogue.lines.size(), expected.size());
-        for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(dialogue.lines[i], expected[i]);
-        DialogueText unsplit;  // counted in halves too
-        unsplit.AssignUnsplit(shifted);
-        ASSERT_EQ(unsplit.lineCount, expected.size());
-      }
-    }
-  }
-}
-
 }  // namespace
 }  // namespace pvx

@@ -24,6 +24,22 @@ void WriteList(const std::filesystem::path& path, const Lines& lines) {
     throw std::runtime_error("cannot write " + path.string());
 }
 
+bool Ignored(const std::string& line) {
+  const size_t first = line.find_first_not_of(' ');
+  if (first == std::string::npos) return true;
+  return line.substr(first, line.find_last_not_of(' ') - first + 1) == "0";
+}
+
+std::string Dash(std::string line) {
+  const std::string head = line.substr(0, 2);
+  if (line.size() > 2 && (head == "- " || head == " -")) {
+    line.erase(0, line.find_first_not_of(' '));
+    line.erase(line.find_last_not_of(' ') + 1);
+    line.erase(0, 1);
+  }
+  return line;
+}
+
 }  // namespace
 
 void LiteralUpdateBase(const std::filesystem::path& folder, ConversationState& state,
@@ -89,6 +105,28 @@ void LiteralUpdateBase(const std::filesystem::path& folder, ConversationState& s
   }
   // 4.
   state.Question = state.LastAnswer;
+}
+
+std::vector<std::pair<std::string, std::string>> LiteralPairs(const std::string& file) {
+  const Lines lines = SplitLines(file);
+  std::vector<std::pair<std::string, std::string>> pairs;
+  size_t next = 0;
+  auto readUtterance = [&](std::string& out) {
+    while (next < lines.size()) {
+      out = lines[next++];
+      if (!Ignored(out)) return true;
+    }
+    return false;
+  };
+  while (next < lines.size()) {
+    std::string question, answer;
+    if (!readUtterance(question)) break;
+    if (question == "-----") continue;
+    if (!readUtterance(answer)) break;
+    if (answer == "-----") continue;
+    pairs.emplace_back(Dash(question), Dash(answer));
+  }
+  return pairs;
 }
 
 }  // namespace pvx::test

@@ -175,10 +175,9 @@ bool OneOf(const std::string& actual, const std::vector<std::string>& allowed) {
 int Check(const Paths& p) {
   // The states the journal went through, replayed in memory.
   WorkingBase base;
-  base.sentences = SplitLines(Read(p.initSent));
-  base.keywords = SplitLines(Read(p.initWord));
+  base.Assign(SplitLines(Read(p.initSent)), SplitLines(Read(p.initWord)));
   std::string savedSent = Read(p.initStoredSent), savedWord = Read(p.initStoredWord);
-  std::string sentBefore = JoinLines(base.sentences), wordBefore = JoinLines(base.keywords);
+  std::string sentBefore = JoinLines(base.Sentences()), wordBefore = JoinLines(base.Keywords());
   std::string sentAfter = sentBefore, wordAfter = wordBefore;
   bool turnOpen = false, saveOpen = false;
   size_t turns = 0;
@@ -188,11 +187,11 @@ int Check(const Paths& p) {
       state.Question = r.a;
       std::string typed = r.b;
       if (typed.size() > 2) typed[0] = ToUpper1251(typed[0]);
-      sentBefore = JoinLines(base.sentences);
-      wordBefore = JoinLines(base.keywords);
+      sentBefore = JoinLines(base.Sentences());
+      wordBefore = JoinLines(base.Keywords());
       LearnReply(base, state, typed);
-      sentAfter = JoinLines(base.sentences);
-      wordAfter = JoinLines(base.keywords);
+      sentAfter = JoinLines(base.Sentences());
+      wordAfter = JoinLines(base.Keywords());
       turnOpen = true;
     } else if (r.kind == 'C') {
       turnOpen = false;

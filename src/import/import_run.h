@@ -1,0 +1,54 @@
+// The import of a dialogue file into a base, as the import dialog and the headless import tool
+// both run it, in three steps: prepare the target (the base to add to, or the seed of a new
+// one), learn every pair of the file, store the learned base.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "common/fs_error.h"
+#include "engine/state.h"
+#include "engine/working_base.h"
+#include "import/learn_dialogue.h"
+
+namespace pvx {
+
+// The two files of a base.
+struct BaseFiles {
+  std::filesystem::path sentList;
+  std::filesystem::path wordList;
+  bool operator==(const BaseFiles&) const = default;
+};
+
+struct ImportJob {
+  std::filesystem::path dialogue;
+  std::optional<BaseFiles> addTo;  // the base the pairs are added to; none for a new base
+  BaseFiles storeTo;               // where the learned base is written
+  bool twoKeys = false;
+  bool repeatCheck = false;
+};
+
+// The step an import ended at: Done when it ran through, otherwise the step that failed.
+enum class ImportStep { Prepare, Learn, Store, Done };
+
+struct ImportOutcome {
+  ImportStep step = ImportStep::Done;
+  FsError error = FsError::None;  // why the step failed
+  ImportCounts counts;            // what was learned, once the learning has run
+};
+
+// The seed a new base starts with: the sentence "Привет" and the keyword line "Привет>1-".
+void PlantSeed(WorkingBase& base);
+
+// Writes both files of `base`, the sentence list first. When the keyword list cannot be
+// written, the sentence list is put back as it was, so that a failure leaves both files as
+// they were.
+FsError StoreBase(const WorkingBase& base, const BaseFiles& to);
+
+// Runs the import: the job's options go into the state's TwoKeys and RepeatCheck, and
+// ImportRunning is on while the pairs are learned. The dialogue file is read whole, then
+// learned; the observer hears its count of lines and the progress. The learned base is stored
+// unless it is the base it was read from and learning left it as it was.
+ImportOutcome RunImport(const ImportJob& job, ConversationState& state, ImportObserver* observer);
+
+}  // namespace pvx
