@@ -94,9 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(indexedState.Question == plainState.Question && indexedState.Words == plainState.Words,
         "import: state differs");
   Check(indexed.Changed() == plain.Changed(), "import: changed differs");
-  const std::string expectSent = JoinLines(plain.Sentences());
+  const std::string expectSent = std::string(plain.SentenceText());
   const std::string expectWord = JoinLines(plain.Keywords());
-  Check(JoinLines(indexed.Sentences()) == expectSent, "import: sentences differ");
+  Check(indexed.SentenceText() == expectSent, "import: sentences differ");
   Check(JoinLines(indexed.Keywords()) == expectWord, "import: keywords differ");
 
   if (flags & (8 | 16)) {

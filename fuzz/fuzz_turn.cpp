@@ -84,14 +84,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ConversationState plainState = state, indexedState = state;
   LearnReply(plain, plainState, phrase);
   LearnReply(indexed, indexedState, phrase);
-  Check(JoinLines(plain.Sentences()) == JoinLines(indexed.Sentences()),
+  Check(plain.SentenceText() == indexed.SentenceText(),
         "indexed learning: sentences differ");
   Check(plain.Keywords() == indexed.Keywords(), "indexed learning: keywords differ");
   Check(plain.Changed() == indexed.Changed(), "indexed learning: changed differs");
   Check(SameState(plainState, indexedState), "indexed learning: state differs");
   Check(plainState.Question == reply, "Question is not the last answer");
   // Learning only ever adds lines.
-  Check(plain.Sentences().size() >= SplitLines(sentBytes).size(), "sentences were lost");
+  Check(plain.SentenceCount() >= SplitLines(sentBytes).size(), "sentences were lost");
   Check(plain.Keywords().size() >= SplitLines(wordBytes).size(), "keyword lines were lost");
 
   const std::filesystem::path& folder = scratch.Fresh();
@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string sentAfter, wordAfter;
     ReadFile(folder / "SentList.dat", sentAfter);
     ReadFile(folder / "WordList.dat", wordAfter);
-    const std::string expectSent = plain.Changed() ? JoinLines(plain.Sentences()) : sentBytes;
+    const std::string expectSent = plain.Changed() ? std::string(plain.SentenceText()) : sentBytes;
     const std::string expectWord = plain.Changed() ? JoinLines(plain.Keywords()) : wordBytes;
     Check(sentAfter == expectSent, "literal learning: sentence list differs");
     Check(wordAfter == expectWord, "literal learning: keyword list differs");
@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string sentAfter, wordAfter;
     ReadFile(folder / "SentList.dat", sentAfter);
     ReadFile(folder / "WordList.dat", wordAfter);
-    Check(sentAfter == (expected.Changed() ? JoinLines(expected.Sentences()) : sentBytes),
+    Check(sentAfter == (expected.Changed() ? std::string(expected.SentenceText()) : sentBytes),
           "turn: sentence list differs");
     Check(wordAfter == (expected.Changed() ? JoinLines(expected.Keywords()) : wordBytes),
           "turn: keyword list differs");

@@ -11,7 +11,7 @@ namespace pvx {
 
 namespace {
 
-constexpr size_t kLongLine = 256;  // from this length a line's values are all kept
+constexpr size_t kLongLine = 256;  // from this length a line's values are kept, once asked
 
 constexpr uint64_t kLargestWhole = uint64_t{1} << 53;  // beyond it a double skips whole numbers
 
@@ -91,13 +91,13 @@ bool ScanLine(const std::string& line, size_t id, bool& linked) {
 
 }  // namespace
 
-void LineIds::Read(const std::string& line) {
+void LineIds::Read(const std::string& line, bool allValues) {
   const std::string_view rest = std::string_view(line).substr(line.find('>') + 1);
   hasId = false;
   largest = 0;
   filter = 0;
   values.reset();
-  if (line.size() >= kLongLine) values = std::make_unique<IdSet>();
+  if (allValues) values = std::make_unique<IdSet>();
   size_t start = 0;
   for (size_t dash = rest.find('-'); dash != std::string_view::npos; dash = rest.find('-', start)) {
     hasId = true;
@@ -114,13 +114,16 @@ void LineIds::Read(const std::string& line) {
 
 void FileId(std::string& line, LineIds* ids, size_t id, bool& found, bool& linked) {
   if (ids) {
-    if (ids->length != line.size()) ids->Read(line);
+    if (ids->length != line.size()) ids->Read(line, false);
     found = found || ids->hasId;
-    if (!linked && ids->hasId) {
-      if (ids->values) {
-        linked = ids->values->Contains(id);
-      } else if (id <= ids->largest && ids->MayHold(id)) {
+    // A new sentence's id lies beyond every id of the line: only an id that may be there is
+    // looked for, in a long line among all its values, kept from the first time on.
+    if (!linked && ids->hasId && id <= ids->largest && ids->MayHold(id)) {
+      if (line.size() < kLongLine) {
         ScanLine(line, id, linked);
+      } else {
+        if (!ids->values) ids->Read(line, true);
+        linked = ids->values->Contains(id);
       }
     }
   } else {
@@ -133,10 +136,6 @@ void FileId(std::string& line, LineIds* ids, size_t id, bool& found, bool& linke
   line += text;
   line += '-';
   if (!ids) return;
-  if (!ids->values && line.size() >= kLongLine) {
-    ids->Read(line);  // long now: from here on all its values are kept
-    return;
-  }
   if (!ids->tail) {
     KeepWhole(*ids, id);  // the id as written is the whole of the new id
   } else {

@@ -13,19 +13,20 @@ namespace pvx {
 
 // What a learning step needs to know of a keyword line: whether it holds an id (a text ended by
 // "-" after the first ">"), the largest value of its ids that are whole numbers from 1 up, a
-// filter of those values (a value whose bit is clear is not among them), for a long line all
-// the values, and the text after its last "-", which the next id written to the line is
-// appended to ("xy" and "7-" make the id "xy7"). Small, as an import keeps one for every line.
+// filter of those values (a value whose bit is clear is not among them), for a long line whose
+// ids were asked after all the values, and the text after its last "-", which the next id
+// written to the line is appended to ("xy" and "7-" make the id "xy7"). Small, as an import
+// keeps one for every line.
 struct LineIds {
   uint64_t largest = 0;
   uint64_t filter = 0;
-  std::unique_ptr<IdSet> values;      // long lines only
+  std::unique_ptr<IdSet> values;      // long lines only, once asked
   std::unique_ptr<std::string> tail;  // null when there is no text after the last "-"
   uint32_t length = 0;  // the line's length when the summary was made or last kept in step
   bool hasId = false;
 
-  // Summarises `line`, which holds a ">".
-  void Read(const std::string& line);
+  // Summarises `line`, which holds a ">", with all its values when `allValues` is set.
+  void Read(const std::string& line, bool allValues);
   // Whether the value may be among the ids: false says it is not.
   bool MayHold(uint64_t value) const { return (filter >> FilterBit(value) & 1) != 0; }
   static unsigned FilterBit(uint64_t value) {

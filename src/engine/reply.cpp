@@ -13,7 +13,7 @@ namespace pvx {
 
 namespace {
 
-bool Blank(const std::string& sentence) {
+bool Blank(std::string_view sentence) {
   return sentence.find_first_not_of(' ') == std::string::npos;
 }
 
@@ -34,16 +34,17 @@ std::vector<size_t> UsableIds(std::string_view line, size_t mark, size_t sentenc
 
 std::optional<std::string> DrawNonBlank(const WorkingBase& base, std::vector<size_t> candidates,
                                         RandomSource& random) {
-  std::erase_if(candidates, [&](size_t i) { return Blank(base.Sentences()[i]); });
+  std::erase_if(candidates, [&](size_t i) { return Blank(base.Sentence(i)); });
   if (candidates.empty()) return std::nullopt;
-  return base.Sentences()[candidates[DrawIndex(random, static_cast<int>(candidates.size())) - 1]];
+  return std::string(
+      base.Sentence(candidates[DrawIndex(random, static_cast<int>(candidates.size())) - 1]));
 }
 
 std::string AnyNonBlankSentence(const WorkingBase& base, RandomSource& random) {
-  const size_t n = base.Sentences().size();
+  const size_t n = base.SentenceCount();
   if (n == 0 || n > static_cast<size_t>(INT32_MAX)) return AnswerHint();
-  const std::string& drawn = base.Sentences()[DrawIndex(random, static_cast<int>(n)) - 1];
-  if (!Blank(drawn)) return drawn;
+  const std::string_view drawn = base.Sentence(DrawIndex(random, static_cast<int>(n)) - 1);
+  if (!Blank(drawn)) return std::string(drawn);
   std::vector<size_t> all(n);
   for (size_t i = 0; i < n; ++i) all[i] = i;
   return DrawNonBlank(base, std::move(all), random).value_or(AnswerHint());
@@ -90,11 +91,11 @@ std::optional<std::string> ChooseReply(const WorkingBase& base, int wordCount, s
   for (size_t i = 0; i < directory.Size(); ++i) {
     if (!directory.HasKeyword(i) || !MatchesLowered(directory.Keyword(i), word)) continue;
     const std::string& line = base.Keywords()[i];
-    std::vector<size_t> ids = UsableIds(line, line.find('>'), base.Sentences().size());
+    std::vector<size_t> ids = UsableIds(line, line.find('>'), base.SentenceCount());
     if (ids.empty()) continue;
-    const std::string& drawn =
-        base.Sentences()[ids[DrawIndex(random, static_cast<int>(ids.size())) - 1]];
-    if (!Blank(drawn)) return drawn;
+    const std::string_view drawn =
+        base.Sentence(ids[DrawIndex(random, static_cast<int>(ids.size())) - 1]);
+    if (!Blank(drawn)) return std::string(drawn);
     if (auto other = DrawNonBlank(base, std::move(ids), random)) return other;
     return AnyNonBlankSentence(base, random);
   }

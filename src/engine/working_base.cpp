@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 #include "common/cp1251.h"
@@ -10,19 +12,11 @@ namespace pvx {
 
 namespace {
 
-// Splits `bytes` into `out` as ReadLines would, reusing the capacity its lines already have: a
-// list loaded again for the next turn then costs hardly any allocation.
-void SplitInto(const std::string& bytes, Lines& out) {
+// Calls `put(start, length)` for every line of `bytes` by the line rules: a line ends at CR LF
+// or at a lone CR, a lone LF belongs to the line, and the last line may lack its end.
+template <typename Put>
+void ForEachLine(std::string_view bytes, Put put) {
   const size_t n = bytes.size();
-  size_t count = 0;
-  auto put = [&](size_t start, size_t length) {
-    if (count < out.size()) {
-      out[count].assign(bytes, start, length);
-    } else {
-      out.emplace_back(bytes, start, length);
-    }
-    ++count;
-  };
   size_t start = 0;
   while (start < n) {
     const void* cr = std::memchr(bytes.data() + start, '\r', n - start);
@@ -32,6 +26,20 @@ void SplitInto(const std::string& bytes, Lines& out) {
     start = i + 1 < n && bytes[i + 1] == '\n' ? i + 2 : i + 1;
   }
   if (start < n) put(start, n - start);
+}
+
+// Splits `bytes` into `out` as ReadLines would, reusing the capacity its lines already have: a
+// list loaded again for the next turn then costs hardly any allocation.
+void SplitInto(const std::string& bytes, Lines& out) {
+  size_t count = 0;
+  ForEachLine(bytes, [&](size_t start, size_t length) {
+    if (count < out.size()) {
+      out[count].assign(bytes, start, length);
+    } else {
+      out.emplace_back(bytes, start, length);
+    }
+    ++count;
+  });
   out.resize(count);
 }
 
@@ -94,53 +102,82 @@ void WorkingBase::Forget() {
   sentenceIndex_.Clear();
   keywordIndex_.Clear();
   nextSame_.clear();
-  keywordLength_.clear();
   lineIds_.clear();
 }
 
 FsError WorkingBase::Read(const std::filesystem::path& sentList,
                           const std::filesystem::path& wordList, bool reuse) {
   Forget();
-  bool keptSentences = false;
+  FsError e = ReadFile(sentList, buffer_);
+  if (e == FsError::FileNotFound) e = FsError::None;  // an empty list
+  PackSentences(buffer_);
   bool keptKeywords = false;
-  FsError e =
-      LoadList(sentList, sentences_, buffer_, sentImage_, sentImageHolds_, reuse, keptSentences);
   if (e == FsError::None) {
     e = LoadList(wordList, keywords_, buffer_, wordImage_, wordImageHolds_, reuse, keptKeywords);
   }
-  // Kept keyword lines keep their directory too; it stays in step with them or is built anew.
-  if (!keptKeywords) directory_.Clear();
   if (e != FsError::None) {
-    sentences_.clear();
+    sentenceText_.clear();
+    sentenceStarts_.clear();
     keywords_.clear();
-    directory_.Clear();
-    sentImageHolds_ = false;
     wordImageHolds_ = false;
   }
+  if (!keptKeywords) BuildDirectory();  // kept lines keep their directory too
   return e;
 }
 
-void WorkingBase::Assign(Lines sentences, Lines keywords) {
+void WorkingBase::PackSentences(std::string& bytes) {
+  sentenceStarts_.clear();
+  // A file whose every line ends with CR LF is the text as it stands.
+  bool asRead = true;
+  ForEachLine(bytes, [&](size_t start, size_t length) {
+    asRead = asRead && start + length + 1 < bytes.size() && bytes[start + length + 1] == '\n';
+    sentenceStarts_.push_back(start);
+  });
+  if (asRead) {
+    sentenceText_.swap(bytes);
+    return;
+  }
+  // Lone CRs, or a last line without its end: every line is written out with its CR LF.
+  sentenceText_.clear();
+  sentenceStarts_.clear();
+  ForEachLine(bytes, [&](size_t start, size_t length) {
+    AddSentence(std::string_view(bytes).substr(start, length));
+  });
+}
+
+void WorkingBase::AddSentence(std::string_view line) {
+  sentenceStarts_.push_back(sentenceText_.size());
+  sentenceText_.append(line).append("\r\n");
+}
+
+void WorkingBase::Assign(const Lines& sentences, Lines keywords) {
   Forget();
-  sentences_ = std::move(sentences);
+  std::string bytes = JoinLines(sentences);
+  PackSentences(bytes);
   keywords_ = std::move(keywords);
-  directory_.Clear();
-  sentImageHolds_ = false;
   wordImageHolds_ = false;
+  BuildDirectory();
 }
 
 FsError WorkingBase::Save(const std::filesystem::path& sentList,
                           const std::filesystem::path& wordList) const {
-  // Both images are made before either file is written, so that each stays the packing of
-  // its lines whatever the writing comes to. A line holding a CR reads back as more lines than
-  // it is, so its list's image no longer splits into the lines.
-  PackLines(sentences_, sentImage_);
+  // The keyword list's image is made before either file is written, so that it stays the
+  // packing of its lines whatever the writing comes to. A line holding a CR reads back as more
+  // lines than it is, so the image then no longer splits into the lines.
   PackLines(keywords_, wordImage_);
-  sentImageHolds_ = !rawLast_;
   wordImageHolds_ = !keywordHoldsCr_;
-  const FsError e = ReplaceFile(sentList, sentImage_);
+  const FsError e = ReplaceFile(sentList, sentenceText_);
   if (e != FsError::None) return e;
   return ReplaceFile(wordList, wordImage_);
+}
+
+void WorkingBase::ReserveSentences(size_t count, size_t characters) {
+  try {
+    sentenceText_.reserve(sentenceText_.size() + characters + 2 * count);
+    sentenceStarts_.reserve(sentenceStarts_.size() + count);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
 }
 
 void WorkingBase::BuildIndexes() {
@@ -148,11 +185,9 @@ void WorkingBase::BuildIndexes() {
   sentenceIndex_.Clear();
   keywordIndex_.Clear();
   nextSame_.clear();
-  keywordLength_.clear();
   lineIds_.clear();
   keywordIndex_.Reserve(keywords_.size());
   nextSame_.reserve(keywords_.size());
-  keywordLength_.reserve(keywords_.size());
   lineIds_.reserve(keywords_.size());
   for (size_t i = 0; i < keywords_.size(); ++i) IndexKeywordLine(i);
   indexed_ = true;
@@ -162,8 +197,8 @@ void WorkingBase::BuildSentenceIndex() const {
   // Marked as made only once it is whole, so that a failure half-way leaves it to be made again.
   sentenceIndex_.Clear();
   try {
-    sentenceIndex_.Reserve(sentences_.size());
-    const size_t plain = sentences_.size() - (rawLast_ ? 1 : 0);  // the raw one: once it is split
+    sentenceIndex_.Reserve(SentenceCount());
+    const size_t plain = SentenceCount() - (rawLast_ ? 1 : 0);  // the raw one: once it is split
     for (size_t i = 0; i < plain; ++i) IndexSentence(i);
   } catch (...) {
     sentenceIndex_.Clear();
@@ -173,20 +208,18 @@ void WorkingBase::BuildSentenceIndex() const {
 }
 
 void WorkingBase::IndexSentence(size_t index) const {
-  sentenceIndex_.Put(sentences_[index], [this](uint32_t i) -> std::string_view {
-    return sentences_[i];
-  }) = static_cast<uint32_t>(index);
+  sentenceIndex_.Put(Sentence(index), [this](uint32_t i) { return Sentence(i); }) =
+      static_cast<uint32_t>(index);
 }
 
 void WorkingBase::IndexKeywordLine(size_t index) {
-  const size_t mark = keywords_[index].find('>');
   nextSame_.push_back(CaseBlindTable::kNone);
   lineIds_.emplace_back();
-  keywordLength_.push_back(static_cast<uint32_t>(mark == std::string::npos ? 0 : mark));
-  if (mark == std::string::npos) return;
+  if (!directory_.HasKeyword(index)) return;
   const auto self = static_cast<uint32_t>(index);
-  uint32_t& last =
-      keywordIndex_.Put(KeywordOf(index), [this](uint32_t i) { return KeywordOf(i); });
+  // The keywords are compared in the directory, which lies packed, rather than in their lines.
+  uint32_t& last = keywordIndex_.Put(directory_.Keyword(index),
+                                     [this](uint32_t i) { return directory_.Keyword(i); });
   if (last == CaseBlindTable::kNone) {
     nextSame_[index] = self;
   } else {
@@ -200,48 +233,49 @@ void WorkingBase::BeginPass() {
   changed_ = true;
   if (!rawLast_) return;
   rawLast_ = false;
-  const std::string raw = std::move(sentences_.back());
-  sentences_.pop_back();
-  for (std::string& line : SplitLines(raw + "\r\n")) {
-    sentences_.push_back(std::move(line));
-    if (sentencesIndexed_) IndexSentence(sentences_.size() - 1);
-  }
+  // The file reads the sentence back as the lines of its text with the CR LF written after it.
+  const std::string raw = std::string(Sentence(SentenceCount() - 1)) + "\r\n";
+  sentenceText_.resize(sentenceStarts_.back());
+  sentenceStarts_.pop_back();
+  ForEachLine(raw, [&](size_t start, size_t length) {
+    AddSentence(std::string_view(raw).substr(start, length));
+    if (sentencesIndexed_) IndexSentence(SentenceCount() - 1);
+  });
 }
 
 size_t WorkingBase::LastEqualSentence(std::string_view text) const {
   if (indexed_) {
     if (!sentencesIndexed_) BuildSentenceIndex();
-    const uint32_t found = sentenceIndex_.Find(
-        text, [this](uint32_t i) -> std::string_view { return sentences_[i]; });
+    const uint32_t found = sentenceIndex_.Find(text, [this](uint32_t i) { return Sentence(i); });
     return found == CaseBlindTable::kNone ? 0 : size_t{found} + 1;
   }
-  for (size_t i = sentences_.size(); i > 0; --i) {
-    const std::string& line = sentences_[i - 1];
+  for (size_t i = SentenceCount(); i > 0; --i) {
+    const std::string_view line = Sentence(i - 1);
     if (line.size() == text.size() && EqualNoCase1251(line, text)) return i;
   }
   return 0;
 }
 
 size_t WorkingBase::AppendSentence(std::string_view text) {
-  sentences_.emplace_back(text);
+  AddSentence(text);
   rawLast_ = text.find('\r') != std::string_view::npos;
-  if (sentencesIndexed_ && !rawLast_) IndexSentence(sentences_.size() - 1);
-  return sentences_.size();
+  if (sentencesIndexed_ && !rawLast_) IndexSentence(SentenceCount() - 1);
+  return SentenceCount();
 }
 
 size_t WorkingBase::NextKeywordLine(std::string_view word, size_t from) const {
   if (indexed_) {
-    const uint32_t last = keywordIndex_.Find(word, [this](uint32_t i) { return KeywordOf(i); });
+    const uint32_t last =
+        keywordIndex_.Find(word, [this](uint32_t i) { return directory_.Keyword(i); });
     if (last == CaseBlindTable::kNone || from > last) return npos;
     size_t i = nextSame_[last];  // the first line of the keyword
     while (i < from) i = nextSame_[i];
     return i;
   }
   // The packed keywords are read instead of the lines themselves.
-  const KeywordDirectory& directory = Directory();
   const std::string lowered = Lower1251(word);
-  for (size_t i = from; i < directory.Size(); ++i) {
-    if (directory.HasKeyword(i) && directory.Keyword(i) == lowered) return i;
+  for (size_t i = from; i < directory_.Size(); ++i) {
+    if (directory_.HasKeyword(i) && directory_.Keyword(i) == lowered) return i;
   }
   return npos;
 }
@@ -257,11 +291,10 @@ void WorkingBase::FileIdInLine(size_t line, size_t id, bool& found, bool& linked
 }
 
 void WorkingBase::AppendKeywordLine(std::string line) {
-  const bool inStep = directory_.Size() == keywords_.size();
   if (line.find('\r') != std::string::npos) keywordHoldsCr_ = true;
   keywords_.push_back(std::move(line));
+  directory_.Add(keywords_.back());
   if (indexed_) IndexKeywordLine(keywords_.size() - 1);
-  if (inStep && directory_.Size() > 0) directory_.Add(keywords_.back());
 }
 
 void WorkingBase::KeywordDirectory::Clear() {
@@ -284,12 +317,9 @@ void WorkingBase::KeywordDirectory::Add(std::string_view line) {
   starts_.push_back(text_.size());
 }
 
-const WorkingBase::KeywordDirectory& WorkingBase::Directory() const {
-  if (directory_.Size() != keywords_.size() || keywords_.empty()) {
-    directory_.Clear();
-    for (const std::string& line : keywords_) directory_.Add(line);
-  }
-  return directory_;
+void WorkingBase::BuildDirectory() {
+  directory_.Clear();
+  for (const std::string& line : keywords_) directory_.Add(line);
 }
 
 }  // namespace pvx

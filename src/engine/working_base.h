@@ -1,6 +1,7 @@
 // The working copy's two lists held in memory for a turn or an import, with the lookups that
-// reply selection and learning need. The lists are read freely and changed only through the
-// members below, which keep the lookups in step. Without indexes every lookup is a plain scan;
+// reply selection and learning need. The sentences are held packed as the file holds them, the
+// keyword lines, which learning extends, one by one. The lists are read freely and changed only
+// through the members below, which keep the lookups in step. Without indexes every lookup is a plain scan;
 // with BuildIndexes each lookup costs about the length of the text looked up (the sentence
 // index is made at the first sentence lookup, so a run that never compares sentences never
 // pays for it).
@@ -29,23 +30,37 @@ class WorkingBase {
 
   // Load for a copy whose lines are still those its last Load read or its last Save wrote
   // (learning changes them only with Changed set, and such a copy is saved before it is
-  // loaded again). A file that still holds exactly those bytes keeps its lines as they stand,
-  // and the keyword lines their directory, instead of being split again.
+  // loaded again). A keyword list that still holds exactly those bytes keeps its lines as they
+  // stand, and their directory, instead of being split again.
   FsError Reload(const std::filesystem::path& sentList, const std::filesystem::path& wordList);
 
   // Replaces both lists with these lines, as loading files that hold them would.
-  void Assign(Lines sentences, Lines keywords);
+  void Assign(const Lines& sentences, Lines keywords);
 
   // Replaces both files crash-safely, the sentence list first, so that a failure in between
   // never leaves a keyword linked to a sentence that is not there.
   FsError Save(const std::filesystem::path& sentList, const std::filesystem::path& wordList) const;
 
-  // The lines as the files hold them (see BeginPass for a sentence that holds a CR).
-  const Lines& Sentences() const { return sentences_; }
+  // The sentences, each as its line of the file (see BeginPass for one that holds a CR), and
+  // `index` counted from 0.
+  size_t SentenceCount() const { return sentenceStarts_.size(); }
+  std::string_view Sentence(size_t index) const {
+    const size_t start = sentenceStarts_[index];
+    const size_t end =
+        index + 1 < sentenceStarts_.size() ? sentenceStarts_[index + 1] : sentenceText_.size();
+    return std::string_view(sentenceText_).substr(start, end - start - 2);
+  }
+  // The sentence list as its file holds it: every sentence followed by CR LF.
+  std::string_view SentenceText() const { return sentenceText_; }
   const Lines& Keywords() const { return keywords_; }
   // Whether a learning pass has run since the lists were loaded: the files are to be
   // rewritten then, even when no line changed, as every pass rewrites them.
   bool Changed() const { return changed_; }
+
+  // Reserves capacity for this many more sentences of this many characters in all, so that a
+  // run that appends many never moves them as they grow. The capacity is not touched before it
+  // is used; when it cannot be had, the sentences grow as they come.
+  void ReserveSentences(size_t count, size_t characters);
 
   // Builds the lookup indexes over the current lines; the members below keep them in step.
   void BuildIndexes();
@@ -80,8 +95,7 @@ class WorkingBase {
   void AppendKeywordLine(std::string line);
 
   // The keywords of all lines in order, lower-cased and packed together, for reply selection's
-  // scan: Keyword(i) is line i's, when HasKeyword(i) says it has a ">". Kept in step with
-  // AppendKeywordLine; built anew when the lines were loaded.
+  // scan and the keyword lookups: Keyword(i) is line i's, when HasKeyword(i) says it has a ">".
   class KeywordDirectory {
    public:
     size_t Size() const { return starts_.size() - 1; }
@@ -98,7 +112,7 @@ class WorkingBase {
     std::vector<size_t> starts_{0};
     std::vector<bool> arrow_;
   };
-  const KeywordDirectory& Directory() const;
+  const KeywordDirectory& Directory() const { return directory_; }
 
   static constexpr size_t npos = static_cast<size_t>(-1);
 
@@ -107,24 +121,26 @@ class WorkingBase {
                bool reuse);
   // Forgets the indexes, the line summaries and what the files last held.
   void Forget();
+  // Makes the sentences the lines of `bytes`, by the line rules.
+  void PackSentences(std::string& bytes);
+  void AddSentence(std::string_view line);
   void IndexSentence(size_t index) const;
   void IndexKeywordLine(size_t index);
   void BuildSentenceIndex() const;
-  std::string_view KeywordOf(size_t index) const {
-    return std::string_view(keywords_[index]).substr(0, keywordLength_[index]);
-  }
+  // Builds the directory anew from the keyword lines.
+  void BuildDirectory();
 
-  Lines sentences_;
+  // The sentences as the file holds them, each followed by CR LF, and where each one starts.
+  std::string sentenceText_;
+  std::vector<size_t> sentenceStarts_;
   Lines keywords_;
   bool changed_ = false;
   bool rawLast_ = false;  // the last sentence holds a CR and stands as it was written
 
-  // The bytes each list was last read from or written as, and whether splitting them gives
-  // the list's lines (a line holding a CR would read back as more lines), for Reload.
+  // The bytes the keyword list was last read from or written as, and whether splitting them
+  // gives its lines (a line holding a CR would read back as more lines), for Reload.
   mutable std::string buffer_;  // a file's bytes on their way in, kept for its capacity
-  mutable std::string sentImage_;
   mutable std::string wordImage_;
-  mutable bool sentImageHolds_ = false;
   mutable bool wordImageHolds_ = false;
 
   bool indexed_ = false;
@@ -136,14 +152,10 @@ class WorkingBase {
   // line's leads back to the first.
   CaseBlindTable keywordIndex_;
   std::vector<uint32_t> nextSame_;
-  // The length of each keyword line's keyword (lines without ">" hold 0), so that a lookup
-  // never searches a line for its ">".
-  std::vector<uint32_t> keywordLength_;
   // Summaries of the ids of the keyword lines, made when learning first looks at a line.
   std::vector<LineIds> lineIds_;
   bool keywordHoldsCr_ = false;  // a keyword line appended since the load holds a CR
-  // A cache for reply selection, made at its first use.
-  mutable KeywordDirectory directory_;
+  KeywordDirectory directory_;
 };
 
 }  // namespace pvx

@@ -4,6 +4,7 @@
 
 #include "common/texts.h"
 #include "common/text_file.h"
+#include "engine/learning.h"
 #include "import/dialogue_file.h"
 #include "import/import_texts.h"
 
@@ -57,6 +58,9 @@ ImportOutcome RunImport(const ImportJob& job, ConversationState& state, ImportOb
       return fail(ImportStep::Learn, e);
     }
     if (observer) observer->LinesCounted(dialogue.lineCount);
+    // A pair adds its answer once a pass at most, or once with the repeat check.
+    const size_t added = LearningCompares(state) ? 1 : static_cast<size_t>(LearningPasses(state));
+    base.ReserveSentences(dialogue.lineCount / 2 * added, dialogue.text.size() * added);
     outcome.counts = LearnDialogue(base, state, dialogue.text, observer);
   }  // the dialogue's memory is given back before the base is written
   state.ImportRunning = false;

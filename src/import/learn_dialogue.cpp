@@ -12,7 +12,7 @@ PairLearner::PairLearner(WorkingBase& base, ConversationState& state, ImportObse
       observer_(observer),
       passes_(LearningPasses(state)),
       compare_(LearningCompares(state)),
-      sentencesBefore_(base.Sentences().size()),
+      sentencesBefore_(base.SentenceCount()),
       keywordsBefore_(base.Keywords().size()) {}
 
 void PairLearner::Pair(std::string_view question, std::string_view answer) {
@@ -45,7 +45,7 @@ ImportCounts PairLearner::Finish() {
   ImportCounts counts;
   counts.linesRead = linesRead_;
   counts.pairsLearned = pairs_;
-  counts.sentencesAdded = base_.Sentences().size() - sentencesBefore_;
+  counts.sentencesAdded = base_.SentenceCount() - sentencesBefore_;
   counts.keywordLinesAdded = base_.Keywords().size() - keywordsBefore_;
   counts.lastAnswer = lastAnswer_;
   return counts;

@@ -63,7 +63,7 @@ TEST_P(LearningRules, FilesAndStateComeOutAsTheStepsSay) {
     if (indexed) base.BuildIndexes();
     ConversationState state = StateFor(c);
     LearnReply(base, state, W1251(c.reply));
-    EXPECT_EQ(base.Sentences(), wantS);
+    EXPECT_EQ(base.SentenceText(), JoinLines(wantS));
     EXPECT_EQ(base.Keywords(), wantK);
     EXPECT_EQ(base.Changed(), c.touched);
     EXPECT_EQ(state.Question, W1251("Следующий вопрос"));

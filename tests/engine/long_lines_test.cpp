@@ -114,7 +114,7 @@ TEST(LongKeywordLines, IdWrittenAfterTrailingTextJoinsIt) {
   state.Question = W1251("мама");
   LearnReply(base, state, W1251("двенадцатое"));  // sentence 12 is linked already
   EXPECT_EQ(base.Keywords()[0], before + "2-");
-  EXPECT_EQ(base.Sentences().size(), 12u);
+  EXPECT_EQ(base.SentenceCount(), 12u);
 }
 
 // Phrases of letters, signs, brackets, hyphens, digits, blanks and no-break spaces.

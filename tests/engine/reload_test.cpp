@@ -21,7 +21,7 @@ class ReloadTest : public ::testing::Test {
     ASSERT_EQ(base.Reload(Sent(), Word()), FsError::None);
     WorkingBase fresh;
     ASSERT_EQ(fresh.Load(Sent(), Word()), FsError::None);
-    EXPECT_EQ(base.Sentences(), fresh.Sentences());
+    EXPECT_EQ(base.SentenceText(), fresh.SentenceText());
     EXPECT_EQ(base.Keywords(), fresh.Keywords());
     EXPECT_FALSE(base.Changed());
     for (const std::string& word : words) {
@@ -77,7 +77,7 @@ TEST_F(ReloadTest, SavedLinesHoldingACarriageReturnAreReadBackAsTheFileSplitsThe
   base.AppendKeywordLine("ef\rgh>2-");
   ASSERT_EQ(base.Save(Sent(), Word()), FsError::None);
   ExpectReloadMatchesFreshLoad(base, {"abcd", "ef", "gh"});
-  EXPECT_EQ(base.Sentences().size(), 3u);
+  EXPECT_EQ(base.SentenceCount(), 3u);
   EXPECT_EQ(base.Keywords().size(), 3u);
 }
 
@@ -89,7 +89,7 @@ TEST_F(ReloadTest, AnUnreadableFileEmptiesTheListsAndIsNotTakenForTheLastOne) {
   std::filesystem::remove(Word());
   std::filesystem::create_directory(Word());  // exists, cannot be read as a file
   EXPECT_NE(base.Reload(Sent(), Word()), FsError::None);
-  EXPECT_TRUE(base.Sentences().empty());
+  EXPECT_EQ(base.SentenceCount(), 0u);
   EXPECT_TRUE(base.Keywords().empty());
   std::filesystem::remove(Word());
   folder.Write("WordList.dat", "abcd>1-\r\n");

@@ -224,7 +224,7 @@ TEST_P(ImportLiteral, LearnsWhatTheLearningStepLearnsPairByPair) {
       StepByStep sink(steps.base, steps.state);
       const size_t lines = PairDialogue(std::string_view(file), sink);
 
-      EXPECT_EQ(import.base.Sentences(), steps.base.Sentences());
+      EXPECT_EQ(import.base.SentenceText(), steps.base.SentenceText());
       EXPECT_EQ(import.base.Keywords(), steps.base.Keywords());
       EXPECT_EQ(import.base.Changed(), steps.base.Changed());
       EXPECT_EQ(import.state.Question, steps.state.Question);
@@ -233,7 +233,7 @@ TEST_P(ImportLiteral, LearnsWhatTheLearningStepLearnsPairByPair) {
       const std::vector<std::pair<std::string, std::string>> pairs = test::LiteralPairs(file);
       EXPECT_EQ(counts.linesRead, lines);
       EXPECT_EQ(counts.pairsLearned, pairs.size());
-      EXPECT_EQ(counts.sentencesAdded, steps.base.Sentences().size() - SplitLines(kOldSentences).size());
+      EXPECT_EQ(counts.sentencesAdded, steps.base.SentenceCount() - SplitLines(kOldSentences).size());
       EXPECT_EQ(counts.keywordLinesAdded, steps.base.Keywords().size() - SplitLines(kOldKeywords).size());
       EXPECT_EQ(counts.lastAnswer, pairs.back().second);
       EXPECT_GT(counts.sentencesAdded, 0u);

@@ -177,7 +177,7 @@ int Check(const Paths& p) {
   WorkingBase base;
   base.Assign(SplitLines(Read(p.initSent)), SplitLines(Read(p.initWord)));
   std::string savedSent = Read(p.initStoredSent), savedWord = Read(p.initStoredWord);
-  std::string sentBefore = JoinLines(base.Sentences()), wordBefore = JoinLines(base.Keywords());
+  std::string sentBefore = std::string(base.SentenceText()), wordBefore = JoinLines(base.Keywords());
   std::string sentAfter = sentBefore, wordAfter = wordBefore;
   bool turnOpen = false, saveOpen = false;
   size_t turns = 0;
@@ -187,10 +187,10 @@ int Check(const Paths& p) {
       state.Question = r.a;
       std::string typed = r.b;
       if (typed.size() > 2) typed[0] = ToUpper1251(typed[0]);
-      sentBefore = JoinLines(base.Sentences());
+      sentBefore = std::string(base.SentenceText());
       wordBefore = JoinLines(base.Keywords());
       LearnReply(base, state, typed);
-      sentAfter = JoinLines(base.Sentences());
+      sentAfter = std::string(base.SentenceText());
       wordAfter = JoinLines(base.Keywords());
       turnOpen = true;
     } else if (r.kind == 'C') {
