@@ -28,12 +28,10 @@
 #include "common/text_file.h"
 #include "common/texts.h"
 #include "import/import_tool.h"
-#ifdef PVX_BENCH_LITERAL
 #include "engine/state.h"
 #include "import/dialogue_file.h"
 #include "import/pairing.h"
 #include "support/literal_learning.h"
-#endif
 
 namespace {
 
@@ -212,7 +210,6 @@ constexpr Combination kCombinations[] = {{"both off", false, false},
                                          {"repeat check", false, true},
                                          {"both on", true, true}};
 
-#ifdef PVX_BENCH_LITERAL
 class LiteralSink : public pvx::PairSink {
  public:
   LiteralSink(const fs::path& folder, pvx::ConversationState& state)
@@ -280,7 +277,6 @@ bool CompareWithLiteral(const fs::path& root) {
   fs::remove_all(dir);
   return same;
 }
-#endif
 
 // Imports a dialogue file of `pairs` pairs in every combination, `runs` times each, beside the
 // floor; prints a line a combination and returns whether every target was met.
@@ -351,13 +347,9 @@ int main() {
               met ? "met" : "MISSED");
   fs::remove_all(dir);
 
-#ifdef PVX_BENCH_LITERAL
   std::error_code ec;
   const fs::path shm = "/dev/shm";
   const bool same = CompareWithLiteral(fs::is_directory(shm, ec) ? shm : fs::temp_directory_path());
   met = met && same;
-#else
-  std::printf("\n(The literal learning is not linked in; no comparison.)\n");
-#endif
   return met ? 0 : 1;
 }

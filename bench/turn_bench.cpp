@@ -1,6 +1,6 @@
 // Times a full conversation turn (reply and two-pass learning through Core) on a working copy
 // of 100,000 sentences and 50,000 keyword lines, beside the I/O floor: reading both files once
-// and replacing both once. Also times an indexed import-style run of 100,000 learned pairs.
+// and replacing both once, durably. Target: a turn within 2 times the floor.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -114,25 +114,7 @@ int main() {
   std::printf("floor (median of %d): %8.2f ms\n", kRepetitions, floor);
   std::printf("ratio turn/floor:     %8.2f (target <= 2)\n", turn / floor);
 
-  // An import-style run: one indexed hold, many learned pairs, one write.
-  constexpr int kPairs = 100000;
-  std::vector<std::pair<std::string, std::string>> pairs;
-  for (int i = 0; i < kPairs; ++i) pairs.emplace_back(gen.Phrase(), gen.Phrase());
-  core.State().ImportRunning = true;
-  core.State().TwoKeys = true;
-  core.State().RepeatCheck = true;
-  auto start = Clock::now();
-  if (!core.HoldWorkingCopy(true)) return 1;
-  for (const auto& [question, answer] : pairs) {
-    core.State().Question = question;
-    core.Learn(answer);
-  }
-  if (!core.ReleaseWorkingCopy()) return 1;
-  const double import = Ms(Clock::now() - start);
-  std::printf("indexed learning of %d pairs (two keys, repeat check): %.0f ms, %.2f us/pair\n",
-              kPairs, import, import * 1000 / kPairs);
-
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
-  return 0;
+  return turn / floor <= 2 ? 0 : 1;
 }

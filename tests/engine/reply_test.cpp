@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/learning.h"
+#include "engine/random.h"
 #include "engine/reply.h"
 #include "engine/working_base.h"
 #include "support/fake_window.h"
@@ -59,6 +60,28 @@ TEST(ChooseReply, FirstMatchingLineDecidesAndItsIdsAreDrawnHalvesToEven) {
   EXPECT_EQ(Choose(base, 1, "приветик", {0.5}), W1251("два"));        // 1.5 -> 2
   EXPECT_EQ(Choose(base, 1, "приветик", {0.84}), W1251("три"));       // 2.52 -> 3
   EXPECT_EQ(Choose(base, 1, "пока", {0.5}), std::nullopt);
+}
+
+// m × r exactly halfway between two whole numbers goes to the even one: 0.5 to 0, which is
+// drawn again, 2.5 to 2 and 4.5 to 4, where rounding halves away from zero would give 1, 3
+// and 5. The values are exact in binary, so that each product is exactly a half.
+TEST(DrawIndex, HalvesGoToTheEvenNeighbour) {
+  const struct {
+    int m;
+    std::initializer_list<double> draws;
+    int index;
+  } cases[] = {
+      {5, {0.5}, 2},           {8, {0.5625}, 4},         {4, {0.625}, 2},
+      {2, {0.25, 0.75}, 2},    {4, {0.125, 0.375}, 2},   {4, {0.875}, 4},
+  };
+  for (const auto& c : cases) {
+    ScriptedRandom random;
+    random.values = c.draws;
+    EXPECT_EQ(DrawIndex(random, c.m), c.index) << c.m << " x " << *c.draws.begin();
+  }
+  // The same rule picks the id of a keyword line: the second of five for 2.5.
+  EXPECT_EQ(Choose(Base({"а", "б", "в", "г", "д"}, {"Привет>1-2-3-4-5-"}), 1, "привет", {0.5}),
+            W1251("б"));
 }
 
 TEST(ChooseReply, LastIdComesUpHalfAsOftenAsEachOther) {
