@@ -27,9 +27,9 @@
 #include "common/cp1251.h"
 #include "common/text_file.h"
 #include "common/texts.h"
-#include "import/import_tool.h"
 #include "engine/state.h"
 #include "import/dialogue_file.h"
+#include "import/import_tool.h"
 #include "import/pairing.h"
 #include "support/literal_learning.h"
 
@@ -288,8 +288,8 @@ bool MeasureImports(const fs::path& dir, int pairs, int runs) {
   pvx::ReadLines(dialogue, lines);
   const size_t lineCount = lines.size();
   pvx::Lines().swap(lines);
-  std::printf("\nDialogue file: %d pairs, %.1f MB, best of %d runs\n", pairs,
-              dialogueBytes / 1e6, runs);
+  std::printf("\nDialogue file: %d pairs, %.1f MB, best of %d runs\n", pairs, dialogueBytes / 1e6,
+              runs);
   std::printf("%-14s %9s %9s %7s %12s %9s %9s %7s\n", "options", "import s", "floor s", "ratio",
               "lines/s", "peak MB", "file+base", "ratio");
 

@@ -84,8 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ConversationState plainState = state, indexedState = state;
   LearnReply(plain, plainState, phrase);
   LearnReply(indexed, indexedState, phrase);
-  Check(plain.SentenceText() == indexed.SentenceText(),
-        "indexed learning: sentences differ");
+  Check(plain.SentenceText() == indexed.SentenceText(), "indexed learning: sentences differ");
   Check(plain.Keywords() == indexed.Keywords(), "indexed learning: keywords differ");
   Check(plain.Changed() == indexed.Changed(), "indexed learning: changed differs");
   Check(SameState(plainState, indexedState), "indexed learning: state differs");

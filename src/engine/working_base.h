@@ -1,10 +1,10 @@
 // The working copy's two lists held in memory for a turn or an import, with the lookups that
-// reply selection and learning need. The sentences are held packed as the file holds them, the
-// keyword lines, which learning extends, one by one. The lists are read freely and changed only
-// through the members below, which keep the lookups in step. Without indexes every lookup is a plain scan;
-// with BuildIndexes each lookup costs about the length of the text looked up (the sentence
-// index is made at the first sentence lookup, so a run that never compares sentences never
-// pays for it).
+// reply selection and learning need. The sentences are held packed as their file holds them;
+// the keyword lines, which learning extends, one by one. The lists are read freely and changed
+// only through the members below, which keep the lookups in step. Without indexes every lookup
+// is a plain scan; with BuildIndexes each lookup costs about the length of the text looked up
+// (the sentence index is made at the first sentence lookup, so a run that never compares
+// sentences never pays for it).
 #pragma once
 
 #include <cstddef>
@@ -119,7 +119,7 @@ class WorkingBase {
  private:
   FsError Read(const std::filesystem::path& sentList, const std::filesystem::path& wordList,
                bool reuse);
-  // Forgets the indexes, the line summaries and what the files last held.
+  // Forgets the indexes, the line summaries and the marks that learning leaves.
   void Forget();
   // Makes the sentences the lines of `bytes`, by the line rules.
   void PackSentences(std::string& bytes);
@@ -139,7 +139,7 @@ class WorkingBase {
 
   // The bytes the keyword list was last read from or written as, and whether splitting them
   // gives its lines (a line holding a CR would read back as more lines), for Reload.
-  mutable std::string buffer_;  // a file's bytes on their way in, kept for its capacity
+  std::string buffer_;  // a file's bytes on their way in, kept for its capacity
   mutable std::string wordImage_;
   mutable bool wordImageHolds_ = false;
 

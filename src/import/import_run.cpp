@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "common/texts.h"
 #include "common/text_file.h"
+#include "common/texts.h"
 #include "engine/learning.h"
 #include "import/dialogue_file.h"
 #include "import/import_texts.h"

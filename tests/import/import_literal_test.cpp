@@ -233,8 +233,10 @@ TEST_P(ImportLiteral, LearnsWhatTheLearningStepLearnsPairByPair) {
       const std::vector<std::pair<std::string, std::string>> pairs = test::LiteralPairs(file);
       EXPECT_EQ(counts.linesRead, lines);
       EXPECT_EQ(counts.pairsLearned, pairs.size());
-      EXPECT_EQ(counts.sentencesAdded, steps.base.SentenceCount() - SplitLines(kOldSentences).size());
-      EXPECT_EQ(counts.keywordLinesAdded, steps.base.Keywords().size() - SplitLines(kOldKeywords).size());
+      EXPECT_EQ(counts.sentencesAdded,
+                steps.base.SentenceCount() - SplitLines(kOldSentences).size());
+      EXPECT_EQ(counts.keywordLinesAdded,
+                steps.base.Keywords().size() - SplitLines(kOldKeywords).size());
       EXPECT_EQ(counts.lastAnswer, pairs.back().second);
       EXPECT_GT(counts.sentencesAdded, 0u);
       EXPECT_EQ(report.lines, counts.linesRead);

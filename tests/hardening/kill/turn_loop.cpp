@@ -177,7 +177,8 @@ int Check(const Paths& p) {
   WorkingBase base;
   base.Assign(SplitLines(Read(p.initSent)), SplitLines(Read(p.initWord)));
   std::string savedSent = Read(p.initStoredSent), savedWord = Read(p.initStoredWord);
-  std::string sentBefore = std::string(base.SentenceText()), wordBefore = JoinLines(base.Keywords());
+  std::string sentBefore = std::string(base.SentenceText());
+  std::string wordBefore = JoinLines(base.Keywords());
   std::string sentAfter = sentBefore, wordAfter = wordBefore;
   bool turnOpen = false, saveOpen = false;
   size_t turns = 0;
