@@ -182,8 +182,8 @@ bool LetterRunWords(const char* text, Bits letters, Bits parting, LongestTwo& lo
 
 int StepWords(std::string_view question, int passes, std::string& glued, std::string_view* out) {
   // A word is the letters of a run of characters between parting ones: a view of the question
-  // when they lie side by side, else glued together in the room (which never outgrows the
-  // question, so its views stay where they are). The runs are read off bit masks 64
+  // when they lie side by side, else glued together in `glued` (whose capacity is reserved for
+  // the whole question, so its views stay where they are). The runs are read off bit masks 64
   // characters at a time; a run may go on into the next 64.
   LongestTwo longest;
   const char* const text = question.data();
