@@ -20,13 +20,14 @@ namespace pvx {
 struct LineIds {
   uint64_t largest = 0;
   uint64_t filter = 0;
-  std::unique_ptr<IdSet> values;      // long lines only, once asked
+  IdSet values;                       // long lines only, once asked (see allValues)
   std::unique_ptr<std::string> tail;  // null when there is no text after the last "-"
   uint32_t length = 0;  // the line's length when the summary was made or last kept in step
   bool hasId = false;
+  bool allValues = false;  // whether `values` holds all the values
 
-  // Summarises `line`, which holds a ">", with all its values when `allValues` is set.
-  void Read(const std::string& line, bool allValues);
+  // Summarises `line`, which holds a ">", with all its values when `keepAll` is set.
+  void Read(const std::string& line, bool keepAll);
   // Whether the value may be among the ids: false says it is not.
   bool MayHold(uint64_t value) const { return (filter >> FilterBit(value) & 1) != 0; }
   static unsigned FilterBit(uint64_t value) {

@@ -1,5 +1,6 @@
-// The flat id set: through many growths it holds every value added, large values and values
-// that share low bits included, and nothing else.
+// The id set: through many growths it holds every value added, rising ones and others, large
+// values and values that share low bits included, and nothing else.
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <set>
@@ -16,13 +17,15 @@ TEST(IdSet, HoldsExactlyTheValuesAddedThroughManyGrowths) {
   std::set<uint64_t> added;
   IdSet set;
   EXPECT_FALSE(set.Contains(1));
+  uint64_t largest = 0;
   for (int n = 0; n < 20000; ++n) {
-    // Small values, values a power of two apart, and values near 2^53.
-    const uint64_t pick[] = {rng() % 3000 + 1, (rng() % 64 + 1) << 20,
-                             9007199254740992ull - rng() % 100};
-    const uint64_t value = pick[n % 3];
-    set.Insert(value);
-    set.Insert(value);  // a second time changes nothing
+    // Rising values, small values and values a power of two apart; at the end values near 2^53.
+    const uint64_t pick[] = {largest + rng() % 5 + 1, rng() % 3000 + 1, (rng() % 64 + 1) << 20};
+    const uint64_t value = n < 19900 ? pick[n % 3] : 9007199254740992ull - rng() % 100;
+    for (int twice = 0; twice < 2; ++twice) {  // a second time changes nothing
+      set.Insert(value, value > largest);
+      largest = std::max(largest, value);
+    }
     added.insert(value);
   }
   for (uint64_t v : added) ASSERT_TRUE(set.Contains(v)) << v;
