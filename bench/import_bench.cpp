@@ -253,14 +253,14 @@ bool CompareWithLiteral(const fs::path& root) {
       oursSeconds += Since(startOurs);
 
       pvx::DialogueText text;
-      pvx::ReadDialogue(files[step], text);
+      pvx::ReadDialogue(files[step], text, false);
       pvx::ConversationState state;
       state.TwoKeys = c.twoKeys;
       state.RepeatCheck = c.repeatCheck;
       state.ImportRunning = true;
       LiteralSink sink(literal, state);
       const auto startLiteral = Clock::now();
-      pvx::PairDialogue(text.lines, sink);
+      pvx::PairDialogue(text.text, sink);
       literalSeconds += Since(startLiteral);
 
       for (const char* name : {"SentList.dat", "WordList.dat"}) {

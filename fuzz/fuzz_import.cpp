@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   indexed.BuildIndexes();
   ConversationState plainState = state, indexedState = state;
   StepByStep steps(plain, plainState, lines);
-  Check(PairDialogue(dialogueText.lines, steps) == lines, "the pairing did not read every line");
+  Check(PairDialogue(dialogueText.text, steps) == lines, "the pairing did not read every line");
   Check(steps.pairs == test::LiteralPairs(dialogueText.text), "the pairs differ from the rules'");
   const ImportCounts counts = LearnDialogue(indexed, indexedState, dialogueText.text, nullptr);
   Check(counts.linesRead == lines, "the import did not read every line");

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstddef>
-#include <span>
 #include <string_view>
 
 namespace pvx {
@@ -23,9 +22,8 @@ class PairSink {
   virtual void CycleDone(size_t linesRead) = 0;
 };
 
-// Walks all lines. Returns the number of lines read, which is lines.size().
-size_t PairDialogue(std::span<const std::string_view> lines, PairSink& sink);
-// The same for the lines of a dialogue's text, taken one by one as the line rules split it.
+// Walks all lines of a dialogue's text (Windows-1251), taken one by one as the line rules split
+// it. Returns the number of lines read.
 size_t PairDialogue(std::string_view text, PairSink& sink);
 
 }  // namespace pvx

@@ -67,8 +67,12 @@ TEST(Pairing, TableOfDialogueFiles) {
     const auto& lines = dialogue.lines;
     // The dialogue's lines follow the base files' line rules.
     EXPECT_EQ(Lines(lines.begin(), lines.end()), SplitLines(W1251(c.file)));
+    DialogueText unsplit;  // only counted
+    unsplit.AssignUnsplit(W1251(c.file));
+    EXPECT_EQ(unsplit.lineCount, lines.size());
+    // The pairing takes the lines from the text one by one.
     RecordingSink sink;
-    EXPECT_EQ(PairDialogue(lines, sink), lines.size());
+    EXPECT_EQ(PairDialogue(dialogue.text, sink), lines.size());
     PairList expected;
     for (const auto& [q, a] : c.expected) expected.emplace_back(W1251(q), W1251(a));
     EXPECT_EQ(sink.pairs, expected);
@@ -76,28 +80,15 @@ TEST(Pairing, TableOfDialogueFiles) {
       ASSERT_FALSE(sink.cycles.empty());
       EXPECT_EQ(sink.cycles.back(), lines.size());
     }
-    // Taken straight from the text, without the split, the lines pair and count the same.
-    DialogueText unsplit;
-    unsplit.AssignUnsplit(W1251(c.file));
-    EXPECT_EQ(unsplit.lineCount, lines.size());
-    RecordingSink fromText;
-    EXPECT_EQ(PairDialogue(std::string_view(unsplit.text), fromText), lines.size());
-    EXPECT_EQ(fromText.pairs, sink.pairs);
-    EXPECT_EQ(fromText.cycles, sink.cycles);
   }
 }
 
 TEST(Pairing, CycleEndsCountEveryLineRead) {
   // Cycles: pair (2 lines), ignored + separator (2), dropped question + separator (2),
   // pair with an ignored line inside (3), then a question with only ignored lines after it.
-  DialogueText dialogue;
-  dialogue.Assign("Q1\r\nA1\r\n\r\n-----\r\nQ2\r\n-----\r\nQ3\r\n0\r\nA3\r\nQ4\r\n \r\n");
   RecordingSink sink;
-  PairDialogue(dialogue.lines, sink);
+  PairDialogue("Q1\r\nA1\r\n\r\n-----\r\nQ2\r\n-----\r\nQ3\r\n0\r\nA3\r\nQ4\r\n \r\n", sink);
   EXPECT_EQ(sink.cycles, (std::vector<size_t>{2, 4, 6, 9, 11}));
-  RecordingSink fromText;
-  PairDialogue(std::string_view(dialogue.text), fromText);
-  EXPECT_EQ(fromText.cycles, sink.cycles);
   EXPECT_EQ(sink.pairs, (PairList{{"Q1", "A1"}, {"Q3", "A3"}}));
 }
 
