@@ -31,13 +31,6 @@ struct DialogueText {
   // The same but for the split: only the lines are counted, and `lines` is left empty, for a
   // reader that takes the lines from the text one by one (see NextLine).
   void AssignUnsplit(std::string bytes);
-  // Gives the memory back once the lines have been used.
-  void Release() {
-    lines = {};
-    lineCount = 0;
-    std::vector<std::string_view>().swap(lineViews_);
-    std::string().swap(text);
-  }
 
   std::string text;
   std::span<const std::string_view> lines;
