@@ -1,0 +1,355 @@
+#include "app/base_tool.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <system_error>
+
+#include "base/places.h"
+#include "common/cp1251.h"
+#include "common/file_pieces.h"
+#include "common/line_list.h"
+#include "common/text_file.h"
+#include "engine/base_check.h"
+#include "engine/base_export.h"
+#include "engine/forget.h"
+#include "engine/sentence_links.h"
+#include "engine/sentence_search.h"
+
+namespace pvx {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kName = "parlovex-base: ";
+constexpr std::string_view kUsage =
+    "usage: parlovex-base COMMAND BASE_FOLDER [TEXT...]\n"
+    "  stats  BASE_FOLDER          count the sentences, keyword lines, links and faults\n"
+    "  check  BASE_FOLDER          list the faults that readers have to pass over; exit 1 when\n"
+    "                              there are any\n"
+    "  repair BASE_FOLDER          mend those faults: drop ids that name no sentence, remove\n"
+    "                              keyword lines left without ids, merge the lines of a\n"
+    "                              keyword, remove blank sentences; writes nothing when the\n"
+    "                              base is sound\n"
+    "  forget BASE_FOLDER TEXT...  forget every sentence equal to a TEXT (letter case\n"
+    "                              disregarded); every TEXT must be found, or nothing is written\n"
+    "  find   BASE_FOLDER WORD...  list the sentences holding every WORD (letter case\n"
+    "                              disregarded): id, text and the keywords leading to it\n"
+    "  export BASE_FOLDER          write the base as UTF-8 text, one line per keyword line:\n"
+    "                              the keyword, \" > \" and its sentences separated by \" | \"\n"
+    "  BASE_FOLDER holds SentList.dat and WordList.dat. TEXT and WORD are UTF-8 (a text that is\n"
+    "  not UTF-8 is taken as Windows-1251). Exit status: 0 done, 1 failed or nothing found,\n"
+    "  2 wrong arguments.\n";
+
+std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+// A Windows-1251 text shown in a message.
+std::string Shown(std::string_view text) {
+  std::string out = "\"";
+  AppendShown(out, text);
+  return out + "\"";
+}
+
+std::string_view Reason(FsError e) {
+  switch (e) {
+    case FsError::FileNotFound:
+      return "no such file or folder";
+    default:
+      return "no access, or not a regular file";
+  }
+}
+
+// An argument in Windows-1251; nothing when it holds characters the code page cannot hold.
+std::optional<std::string> ArgumentText(const std::string& arg) {
+  if (!IsValidUtf8(arg)) return arg;
+  bool lossy = false;
+  std::string text = Utf8ToCp1251(arg, &lossy);
+  if (lossy) return std::nullopt;
+  return text;
+}
+
+// A base's two files as read. Their lines are read as views into the bytes, and only by the
+// commands that need them: a large base is read without a copy of every line. The bytes are
+// kept to be put back when writing fails half-way.
+struct Base {
+  fs::path sentPath, wordPath;
+  std::string sentBytes, wordBytes;
+};
+
+struct BaseLines {
+  explicit BaseLines(const Base& base)
+      : sentences(ViewLines(base.sentBytes)), keywords(ViewLines(base.wordBytes)) {}
+  std::vector<std::string_view> sentences, keywords;
+};
+
+bool Load(const fs::path& folder, Base& base, std::ostream& err) {
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) {
+    err << kName << "the base folder " << Quoted(folder) << " does not exist\n";
+    return false;
+  }
+  const Places inFolder(folder);
+  base.sentPath = inFolder.AppFile(kSentList);
+  base.wordPath = inFolder.AppFile(kWordList);
+  if (!fs::is_regular_file(base.sentPath, ec) || !fs::is_regular_file(base.wordPath, ec)) {
+    err << kName << "the folder " << Quoted(folder) << " holds no base (" << kSentList << " and "
+        << kWordList << ")\n";
+    return false;
+  }
+  for (auto [path, bytes] :
+       {std::pair{&base.sentPath, &base.sentBytes}, std::pair{&base.wordPath, &base.wordBytes}}) {
+    if (const FsError e = ReadFile(*path, *bytes); e != FsError::None) {
+      err << kName << "cannot read " << Quoted(*path) << ": " << Reason(e) << '\n';
+      return false;
+    }
+  }
+  return true;
+}
+
+// Writes both files, the sentence list first as the working copy is saved; when the keyword
+// list cannot be written, the sentence list is put back, so that the two still agree.
+bool Save(const Base& base, std::span<const std::string_view> sentBytes,
+          std::span<const std::string_view> wordBytes, std::ostream& err) {
+  FsError e = ReplaceFile(base.sentPath, sentBytes);
+  if (e == FsError::None) {
+    e = ReplaceFile(base.wordPath, wordBytes);
+    if (e != FsError::None) ReplaceFile(base.sentPath, base.sentBytes);
+  }
+  if (e != FsError::None) {
+    err << kName << "cannot write the base into " << Quoted(base.sentPath.parent_path()) << ": "
+        << Reason(e) << "; it is left as it was\n";
+    return false;
+  }
+  return true;
+}
+
+std::string FaultText(const Base& base, size_t sentenceCount, const Fault& fault) {
+  std::string what;
+  switch (fault.kind) {
+    case FaultKind::BlankSentence:
+      what = "blank sentence";
+      break;
+    case FaultKind::IdOutOfRange:
+      what = "id " + Shown(fault.text) + " is out of range (the base has " +
+             std::to_string(sentenceCount) + " sentences)";
+      break;
+    case FaultKind::MalformedId:
+      what = "malformed id " + Shown(fault.text);
+      break;
+    case FaultKind::UnfinishedId:
+      what = "text " + Shown(fault.text) + " after the last \"-\"";
+      break;
+    case FaultKind::NoId:
+      what = "no id names a sentence";
+      break;
+    case FaultKind::EmptyKeyword:
+      what = "empty keyword";
+      break;
+    case FaultKind::RepeatedKeyword:
+      what = "keyword " + Shown(fault.text) + " repeats line " + std::to_string(fault.earlier);
+      break;
+  }
+  const fs::path& file = fault.kind == FaultKind::BlankSentence ? base.sentPath : base.wordPath;
+  return file.filename().string() + ":" + std::to_string(fault.line) + ": " + what;
+}
+
+int Stats(const Base& base, std::ostream& out) {
+  const BaseLines lines(base);
+  const BaseStats s = CountBase(lines.sentences, lines.keywords);
+  const std::pair<const char*, size_t> rows[] = {
+      {"sentences", s.sentences},
+      {"keyword lines", s.keywordLines},
+      {"lines without '>'", s.otherLines},
+      {"links", s.links},
+      {"blank sentences", s.blankSentences},
+      {"ids out of range", s.idsOutOfRange},
+      {"malformed ids", s.malformedIds},
+      {"keyword lines without ids", s.linesWithoutIds},
+      {"empty keywords", s.emptyKeywords},
+      {"duplicate keyword lines", s.repeatedKeywordLines},
+      {"sentences no keyword reaches", s.unreachedSentences},
+  };
+  for (const auto& [label, value] : rows) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%-30s %zu\n", label, value);
+    out << line;
+  }
+  return 0;
+}
+
+int Check(const Base& base, std::ostream& out) {
+  const BaseLines lines(base);
+  size_t faults = 0;
+  FindFaults(lines.sentences, lines.keywords, [&](const Fault& fault) {
+    out << FaultText(base, lines.sentences.size(), fault) << '\n';
+    ++faults;
+  });
+  if (faults == 0) {
+    out << "the base is sound\n";
+    return 0;
+  }
+  out << faults << (faults == 1 ? " fault\n" : " faults\n");
+  return 1;
+}
+
+int Repair(const Base& base, std::ostream& out, std::ostream& err) {
+  Lines sentences = SplitLines(base.sentBytes);
+  Lines keywords = SplitLines(base.wordBytes);
+  const RepairCounts c = RepairBase(sentences, keywords);
+  if (!c.Changed()) {
+    out << "the base is sound; nothing written\n";
+    return 0;
+  }
+  const std::string sentBytes = JoinLines(sentences), wordBytes = JoinLines(keywords);
+  const std::string_view sentView = sentBytes, wordView = wordBytes;
+  if (!Save(base, {&sentView, 1}, {&wordView, 1}, err)) return 1;
+  const std::pair<const char*, size_t> rows[] = {
+      {"ids out of range dropped", c.idsOutOfRange},
+      {"malformed ids dropped", c.malformedIds},
+      {"keyword lines without ids removed", c.linesWithoutIds},
+      {"keyword lines with an empty keyword removed", c.emptyKeywords},
+      {"duplicate keyword lines merged", c.mergedLines},
+      {"blank sentences removed", c.blankSentences},
+      {"  with their ids", c.blankLinks},
+      {"  and keyword lines left without ids", c.linesOfBlanks},
+  };
+  for (const auto& [label, value] : rows) {
+    if (value > 0) out << label << ": " << value << '\n';
+  }
+  out << "repaired; wrote " << base.sentPath.filename().string() << " and "
+      << base.wordPath.filename().string() << '\n';
+  return 0;
+}
+
+int Forget(const Base& base, const std::vector<std::string>& args, std::ostream& out,
+           std::ostream& err) {
+  // The texts, each with whether a sentence equals it; the sentences are read once, as they
+  // are forgotten.
+  std::vector<std::string> texts;
+  bool unusable = false;
+  for (const std::string& arg : args) {
+    const std::optional<std::string> text = ArgumentText(arg);
+    if (!text) {
+      err << kName << "no sentence equals '" << arg
+          << "' (it holds characters Windows-1251 cannot hold)\n";
+      unusable = true;
+    }
+    texts.push_back(text.value_or(std::string()));
+  }
+  if (unusable) {
+    err << kName << "nothing forgotten, nothing written\n";
+    return 1;
+  }
+  std::vector<bool> found(texts.size(), false);
+  FilePieces sentBytes, wordBytes;
+  const ForgetCounts c = ForgetSentences(
+      base.sentBytes, base.wordBytes,
+      [&](std::string_view sentence, size_t) {
+        bool equal = false;
+        for (size_t i = 0; i < texts.size(); ++i) {
+          if (sentence.size() == texts[i].size() && EqualNoCase1251(sentence, texts[i])) {
+            found[i] = true;
+            equal = true;
+          }
+        }
+        return equal;
+      },
+      sentBytes, wordBytes);
+  bool missing = false;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (found[i]) continue;
+    err << kName << "no sentence equals '" << args[i] << "'\n";
+    missing = true;
+  }
+  if (missing) {
+    err << kName << "nothing forgotten, nothing written\n";
+    return 1;
+  }
+  if (!Save(base, sentBytes.Views(), wordBytes.Views(), err)) return 1;
+  out << "forgot " << c.sentences << (c.sentences == 1 ? " sentence" : " sentences") << ", "
+      << c.ids << (c.ids == 1 ? " id" : " ids") << " on keyword lines and " << c.keywordLines
+      << (c.keywordLines == 1 ? " keyword line" : " keyword lines") << " left without ids\n";
+  return 0;
+}
+
+int Find(const Base& base, const std::vector<std::string>& words, std::ostream& out,
+         std::ostream& err) {
+  std::vector<std::string> parts;
+  for (const std::string& arg : words) {
+    const std::optional<std::string> text = ArgumentText(arg);
+    if (!text) {
+      err << kName << "no sentence holds '" << arg
+          << "' (it holds characters Windows-1251 cannot hold)\n";
+      return 1;
+    }
+    parts.push_back(*text);
+  }
+  const BaseLines lines(base);
+  const std::vector<size_t> ids = SentencesHolding(lines.sentences, parts);
+  if (ids.empty()) {
+    err << kName << "no sentence holds every word given\n";
+    return 1;
+  }
+  SentenceLinks links;
+  links.Build(lines.keywords, lines.sentences.size());
+  std::string text;
+  for (const size_t id : ids) {
+    text = std::to_string(id) + '\t';
+    AppendShown(text, lines.sentences[id - 1]);
+    text += '\t';
+    const char* separator = "";
+    for (const uint32_t line : links.LinesOf(id)) {
+      text += separator;
+      separator = ", ";
+      const std::string_view keyword = lines.keywords[line];
+      AppendShown(text, keyword.substr(0, keyword.find('>')));
+    }
+    out << text << '\n';
+  }
+  return 0;
+}
+
+}  // namespace
+
+int RunBaseTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    out << kUsage;
+    return 0;
+  }
+  const auto wrong = [&](std::string_view why) {
+    err << kName << why << '\n' << kUsage;
+    return 2;
+  };
+  if (args.empty()) return wrong("expected a command and a base folder");
+  const std::string& command = args[0];
+  const bool takesTexts = command == "forget" || command == "find";
+  if (!takesTexts && command != "stats" && command != "check" && command != "repair" &&
+      command != "export") {
+    return wrong("unknown command '" + command + "'");
+  }
+  if (args.size() < 2 || args[1].empty()) return wrong("expected a base folder");
+  if (takesTexts && args.size() < 3) {
+    return wrong(command == "forget" ? "expected the texts to forget"
+                                     : "expected the words to find");
+  }
+  if (!takesTexts && args.size() > 2) return wrong("unexpected argument '" + args[2] + "'");
+
+  Base base;
+  if (!Load(args[1], base, err)) return 1;
+  const std::vector<std::string> texts(args.begin() + 2, args.end());
+  if (command == "stats") return Stats(base, out);
+  if (command == "check") return Check(base, out);
+  if (command == "repair") return Repair(base, out, err);
+  if (command == "forget") return Forget(base, texts, out, err);
+  if (command == "find") return Find(base, texts, out, err);
+  const BaseLines lines(base);
+  std::string exported;
+  ExportBase(lines.sentences, lines.keywords, exported);
+  out << exported;
+  return 0;
+}
+
+}  // namespace pvx

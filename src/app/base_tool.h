@@ -1,0 +1,20 @@
+// The base tool: counts, checks, mends and searches a base's two files without the window, and
+// forgets sentences from it, for keeping a base sound by hand or from scripts.
+//
+//   parlovex-base stats|check|repair|export BASE_FOLDER
+//   parlovex-base forget|find BASE_FOLDER TEXT...
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace pvx {
+
+// Runs the tool with its arguments (without the program name). Results go to `out`, messages
+// to `err`. Returns the exit status: 0 on success, 1 when the command failed (the base cannot
+// be read or written, `check` found faults, `forget` or `find` found no sentence), 2 for wrong
+// arguments. A failed command has written nothing.
+int RunBaseTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace pvx
