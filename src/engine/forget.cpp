@@ -87,8 +87,13 @@ ForgetCounts ForgetSentences(Lines& sentences, Lines& keywords, std::vector<size
   sentences.resize(to);
   counts.sentences = gone.size();
 
+  ForgetInKeywordLines(forgetting, keywords, counts);
+  return counts;
+}
+
+void ForgetInKeywordLines(const Forgetting& forgetting, Lines& keywords, ForgetCounts& counts) {
   std::string buffer;
-  to = 0;
+  size_t to = 0;
   for (size_t from = 0; from < keywords.size(); ++from) {
     std::string& line = keywords[from];
     switch (forgetting.KeywordLine(line, buffer, counts)) {
@@ -104,7 +109,28 @@ ForgetCounts ForgetSentences(Lines& sentences, Lines& keywords, std::vector<size
     ++to;
   }
   keywords.resize(to);
-  return counts;
+}
+
+bool UnlinkFromLine(std::string& line, size_t id, size_t sentenceCount) {
+  const size_t mark = line.find('>');
+  if (mark == std::string::npos || id == 0) return true;
+  std::string out = line.substr(0, mark + 1);
+  size_t kept = 0, dropped = 0;
+  const size_t tail = VisitIds(line, mark, sentenceCount, [&](std::string_view text, size_t named) {
+    if (named == id) {
+      ++dropped;
+    } else {
+      ++kept;
+      out += text;
+      out += '-';
+    }
+    return true;
+  });
+  if (dropped == 0) return true;
+  if (kept == 0) return false;
+  out.append(line, tail);
+  line.swap(out);
+  return true;
 }
 
 namespace {

@@ -66,6 +66,10 @@ class Forgetting {
 // Forgets the sentences `ids` from both lists in memory, in one pass over each.
 ForgetCounts ForgetSentences(Lines& sentences, Lines& keywords, std::vector<size_t> ids);
 
+// Brings keyword lines held in memory in step with a forgetting, in one pass; the lines left
+// without ids are taken out.
+void ForgetInKeywordLines(const Forgetting& forgetting, Lines& keywords, ForgetCounts& counts);
+
 // The same for lists given as their files' bytes, read by the line rules, with the sentences
 // to forget chosen as they are read: those for which forget(text, id) is true. The new files'
 // bytes, each line followed by CR LF as the lists would be written, go to `sentOut` and
@@ -74,5 +78,10 @@ ForgetCounts ForgetSentences(Lines& sentences, Lines& keywords, std::vector<size
 ForgetCounts ForgetSentences(std::string_view sentBytes, std::string_view wordBytes,
                              const std::function<bool(std::string_view, size_t)>& forget,
                              FilePieces& sentOut, FilePieces& wordOut);
+
+// Unlinks sentence `id` of a list of `sentenceCount` from one keyword line: every id on it that
+// names the sentence goes, the others stay as written, and nothing is renumbered. False when
+// the line is left without ids and is to be removed, as forgetting removes such a line.
+bool UnlinkFromLine(std::string& line, size_t id, size_t sentenceCount);
 
 }  // namespace pvx

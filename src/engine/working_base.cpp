@@ -297,6 +297,68 @@ void WorkingBase::AppendKeywordLine(std::string line) {
   if (indexed_) IndexKeywordLine(keywords_.size() - 1);
 }
 
+ForgetCounts WorkingBase::ForgetSentences(std::vector<size_t> ids) {
+  BeginPass();  // a raw last sentence is split into the lines the file reads back first
+  ForgetCounts counts;
+  const Forgetting forgetting(SentenceCount(), std::move(ids));
+  const std::vector<size_t>& gone = forgetting.Ids();
+  if (gone.empty()) return counts;
+
+  // The packed sentences: every run of lines between two forgotten ones moves up past the gaps.
+  const size_t count = SentenceCount();
+  const auto startOf = [&](size_t index) {
+    return index < count ? sentenceStarts_[index] : sentenceText_.size();
+  };
+  size_t toByte = startOf(gone.front() - 1);
+  size_t toIndex = gone.front() - 1;
+  for (size_t k = 0; k < gone.size(); ++k) {
+    const size_t first = gone[k];  // the index of the line after the forgotten one
+    const size_t end = k + 1 < gone.size() ? gone[k + 1] - 1 : count;
+    const size_t fromByte = startOf(first), endByte = startOf(end);
+    const size_t shift = fromByte - toByte;
+    std::memmove(sentenceText_.data() + toByte, sentenceText_.data() + fromByte,
+                 endByte - fromByte);
+    for (size_t i = first; i < end; ++i) sentenceStarts_[toIndex++] = sentenceStarts_[i] - shift;
+    toByte += endByte - fromByte;
+  }
+  sentenceText_.resize(toByte);
+  sentenceStarts_.resize(toIndex);
+  counts.sentences = gone.size();
+
+  ForgetInKeywordLines(forgetting, keywords_, counts);
+  AfterTakingBack(true);
+  return counts;
+}
+
+void WorkingBase::SetSentence(size_t id, std::string_view text) {
+  BeginPass();
+  const size_t index = id - 1;
+  const size_t start = sentenceStarts_[index];
+  const size_t length = Sentence(index).size();
+  sentenceText_.replace(start, length, text);
+  for (size_t i = index + 1; i < sentenceStarts_.size(); ++i) {
+    sentenceStarts_[i] = sentenceStarts_[i] - length + text.size();
+  }
+  AfterTakingBack(false);
+}
+
+bool WorkingBase::UnlinkSentence(size_t line, size_t id) {
+  BeginPass();
+  const bool kept = UnlinkFromLine(keywords_[line], id, SentenceCount());
+  if (!kept) keywords_.erase(keywords_.begin() + static_cast<std::ptrdiff_t>(line));
+  AfterTakingBack(true);
+  return !kept;
+}
+
+void WorkingBase::AfterTakingBack(bool keywordsChanged) {
+  sentencesIndexed_ = false;
+  sentenceIndex_.Clear();
+  if (!keywordsChanged) return;
+  wordImageHolds_ = false;
+  BuildDirectory();
+  if (indexed_) BuildIndexes();
+}
+
 void WorkingBase::KeywordDirectory::Clear() {
   text_.clear();
   starts_.assign(1, 0);

@@ -17,6 +17,7 @@
 #include "common/fs_error.h"
 #include "common/text_file.h"
 #include "engine/case_blind_table.h"
+#include "engine/forget.h"
 #include "engine/keyword_line.h"
 
 namespace pvx {
@@ -94,6 +95,19 @@ class WorkingBase {
   // Appends a keyword line.
   void AppendKeywordLine(std::string line);
 
+  // --- Taking back what was learned: the window's forget command and the base editor. Each
+  // leaves the lists as their files would read back, counts as a change, and makes the lookup
+  // indexes again when there are any.
+
+  // Forgets the sentences `ids` (line numbers from 1, in any order) by the rules of
+  // engine/forget.h.
+  ForgetCounts ForgetSentences(std::vector<size_t> ids);
+  // Gives sentence `id` (from 1) a new text, which holds no CR; its id and links stay.
+  void SetSentence(size_t id, std::string_view text);
+  // Unlinks sentence `id` from keyword line `line` (from 0) by UnlinkFromLine; true when the
+  // line, left without ids, was removed.
+  bool UnlinkSentence(size_t line, size_t id);
+
   // The keywords of all lines in order, lower-cased and packed together, for reply selection's
   // scan and the keyword lookups: Keyword(i) is line i's, when HasKeyword(i) says it has a ">".
   class KeywordDirectory {
@@ -129,6 +143,9 @@ class WorkingBase {
   void BuildSentenceIndex() const;
   // Builds the directory anew from the keyword lines.
   void BuildDirectory();
+  // After a change by one of the members that take back: the sentence index, and with
+  // `keywordsChanged` the directory and the keyword indexes, made again.
+  void AfterTakingBack(bool keywordsChanged);
 
   // The sentences as the file holds them, each followed by CR LF, and where each one starts.
   std::string sentenceText_;

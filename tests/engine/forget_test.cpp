@@ -15,6 +15,8 @@
 
 #include "common/conversions.h"
 #include "common/file_pieces.h"
+#include "engine/case_blind_table.h"
+#include "engine/working_base.h"
 #include "support/temp_folder.h"
 
 namespace pvx::test {
@@ -336,6 +338,62 @@ TEST(Forget, SeveralAtOnceEqualOneAfterAnother) {
     ASSERT_EQ(s, s1);
     ASSERT_EQ(k, k1);
   }
+}
+
+// The working copy in memory forgets as the lists do, and keeps its lookups in step.
+TEST(Forget, TheWorkingCopyForgetsAsTheListsDo) {
+  Generator gen(1616);
+  for (int round = 0; round < 1500; ++round) {
+    const size_t count = 1 + gen.Pick(25);
+    const Lines sentences = gen.Sentences(count);
+    const Lines keywords = gen.Keywords(count);
+    const std::vector<size_t> ids = gen.Ids(count);
+    SCOPED_TRACE("round " + std::to_string(round));
+    const bool indexed = round % 2 == 0;
+
+    WorkingBase base;
+    base.Assign(sentences, keywords);
+    if (indexed) base.BuildIndexes();
+    const ForgetCounts counts = base.ForgetSentences(ids);
+    Lines s = sentences, k = keywords;
+    const ForgetCounts want = ForgetSentences(s, k, ids);
+    ASSERT_EQ(base.SentenceText(), JoinLines(s));
+    ASSERT_EQ(base.Keywords(), k);
+    ASSERT_EQ(counts.sentences, want.sentences);
+    ASSERT_EQ(counts.ids, want.ids);
+    ASSERT_TRUE(base.Changed() || std::set<size_t>(ids.begin(), ids.end()).empty());
+    // The lookups see the lines as they are now.
+    for (size_t i = 0; i < s.size(); ++i) {
+      ASSERT_EQ(CaseBlindTable::Equal(base.Sentence(base.LastEqualSentence(s[i]) - 1), s[i]), true);
+    }
+    for (size_t i = 0; i < k.size(); ++i) {
+      const size_t mark = k[i].find('>');
+      if (mark == std::string::npos) continue;
+      ASSERT_LE(base.NextKeywordLine(k[i].substr(0, mark), 0), i);
+    }
+  }
+}
+
+TEST(Forget, TheWorkingCopyTakesBackSentencesAndLinks) {
+  WorkingBase base;
+  base.Assign(L({"Привет", "Как дела?", "Хорошо"}),
+              L({"Привет>1-3-", "дела>2-x-", "хорошо>3-", "заметка"}));
+  base.BuildIndexes();
+
+  base.SetSentence(2, W1251("Как твои дела?"));
+  base.SetSentence(1, "");
+  EXPECT_EQ(base.SentenceText(), W1251("\r\nКак твои дела?\r\nХорошо\r\n"));
+  EXPECT_EQ(base.LastEqualSentence(W1251("как твои дела?")), 2u);
+  EXPECT_EQ(base.LastEqualSentence(W1251("Привет")), 0u);
+  EXPECT_TRUE(base.Changed());
+
+  EXPECT_FALSE(base.UnlinkSentence(0, 1));  // Привет>3- keeps an id
+  EXPECT_FALSE(base.UnlinkSentence(1, 2));  // "x" is no id of a sentence, yet it stays
+  EXPECT_TRUE(base.UnlinkSentence(2, 3));   // хорошо> is left without ids
+  EXPECT_FALSE(base.UnlinkSentence(2, 1));  // a line without ">" is left alone
+  EXPECT_EQ(base.Keywords(), L({"Привет>3-", "дела>x-", "заметка"}));
+  EXPECT_EQ(base.NextKeywordLine(W1251("хорошо"), 0), WorkingBase::npos);
+  EXPECT_EQ(base.NextKeywordLine("", 0), WorkingBase::npos);
 }
 
 // On a large base the lines that stay are written as they stand, in few long pieces, and the
