@@ -61,7 +61,9 @@ bool Core::HoldWorkingCopy(bool indexed) {
   return true;
 }
 
-bool Core::ReleaseWorkingCopy() {
+bool Core::ReleaseWorkingCopy() { return ReleaseWorkingCopy(W(text::kCannotWriteWorkingCopy)); }
+
+bool Core::ReleaseWorkingCopy(const std::string& failureText) {
   if (!base_) return true;
   std::unique_ptr<WorkingBase> base = std::move(base_);
   const bool saved = !base->Changed() || base->Save(places_.AppFile(kSentList),
@@ -70,7 +72,7 @@ bool Core::ReleaseWorkingCopy() {
   // this copy last read or wrote keeps its lines, any other is split anew into their room. The
   // indexes of an import are not worth keeping.
   if (!base->Indexed()) spare_ = std::move(base);
-  if (!saved) window_.ErrorBox(W(text::kCannotWriteWorkingCopy), std::string(text::kTitle));
+  if (!saved) window_.ErrorBox(failureText, std::string(text::kTitle));
   return saved;
 }
 

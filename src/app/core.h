@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/window_port.h"
 #include "base/places.h"
@@ -83,6 +84,8 @@ class Core {
   // previous files are whole).
   bool HoldWorkingCopy(bool indexed);
   bool ReleaseWorkingCopy();
+  // The same, with its own text for the error box.
+  bool ReleaseWorkingCopy(const std::string& failureText);
   bool WorkingCopyHeld() const { return base_ != nullptr; }
   // UpdateBase with the reply given instead of the input line's text.
   void Learn(const std::string& reply);
@@ -97,6 +100,21 @@ class Core {
   void DiscardAtClose();  // UpdQuest, then remove the working copy
   // The close sequence: asks "Закончить диалог ?"; on Yes runs DiscardAtClose and returns true.
   bool CloseRequested();
+
+  // --- Taking back what was learned (app/taking_back.cpp).
+  // Ctrl+D and the menu's "Забыть последний ответ": asks, then forgets every sentence equal to
+  // LastAnswer (letter case disregarded) from the working copy, as the base tool forgets a
+  // text; Question becomes "Привет", as at the opening of a dialogue, and LastAnswer is emptied.
+  // Nothing happens without a last answer, when no sentence equals it, or on No. The transcript
+  // is not changed.
+  void ForgetLastAnswer();
+  // The base editor's copy of the working copy; false when it cannot be read (error box shown).
+  bool CopyWorkingCopy(WorkingBase& copy);
+  // The base editor's OK: the edited copy replaces the working copy, both files written once.
+  // False when they cannot be written (error box shown; the files are as they were). When no
+  // sentence equals LastAnswer any more, the next phrase is learned as at the opening of a
+  // dialogue, as after forgetting it.
+  bool ReplaceWorkingCopy(const WorkingBase& edited);
 
   // --- Settings (settings/).
   void LoadProperties();

@@ -15,4 +15,14 @@ inline constexpr std::string_view kCannotWriteWorkingCopy =
     "Не удалось записать рабочую копию базы (файлы SentList.dat и WordList.dat в папке "
     "программы). Последняя фраза не выучена; прежние файлы базы остались целыми.";
 
+// Forgetting the last answer: the question shows the answer between the two parts.
+inline constexpr std::string_view kForgetAnswerBefore = "Забыть последний ответ «";
+inline constexpr std::string_view kForgetAnswerAfter = "» ?";
+inline constexpr std::string_view kCannotForget =
+    "Не удалось записать рабочую копию базы (файлы SentList.dat и WordList.dat в папке "
+    "программы). Ответ не забыт; прежние файлы базы остались целыми.";
+inline constexpr std::string_view kCannotWriteEdits =
+    "Не удалось записать рабочую копию базы (файлы SentList.dat и WordList.dat в папке "
+    "программы). Изменения не сохранены; прежние файлы базы остались целыми.";
+
 }  // namespace pvx::text
