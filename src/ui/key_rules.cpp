@@ -4,6 +4,7 @@ namespace pvx::ui {
 namespace {
 constexpr int kCyrillicYa = 0x042F;        // Я: the Z key of the Russian layout
 constexpr int kCyrillicSoftSign = 0x042C;  // Ь: the M key of the Russian layout
+constexpr int kCyrillicVe = 0x0412;        // В: the D key of the Russian layout
 }  // namespace
 
 WindowKey WindowKeyCommand(int key, Qt::KeyboardModifiers modifiers) {
@@ -13,6 +14,7 @@ WindowKey WindowKeyCommand(int key, Qt::KeyboardModifiers modifiers) {
   if (held != Qt::ControlModifier) return WindowKey::None;
   if (key == Qt::Key_Z || key == kCyrillicYa) return WindowKey::Undo;
   if (key == Qt::Key_M || key == kCyrillicSoftSign) return WindowKey::Menu;
+  if (key == Qt::Key_D || key == kCyrillicVe) return WindowKey::Forget;
   return WindowKey::None;
 }
 

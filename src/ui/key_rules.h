@@ -6,10 +6,10 @@
 
 namespace pvx::ui {
 
-enum class WindowKey { None, Undo, Menu, Manual };
+enum class WindowKey { None, Undo, Menu, Manual, Forget };
 
-// `key` is a Qt::Key value. Z and M also count under a Cyrillic keyboard layout, where the
-// same keys give Я and Ь.
+// `key` is a Qt::Key value. Z, M and D also count under a Cyrillic keyboard layout, where the
+// same keys give Я, Ь and В.
 WindowKey WindowKeyCommand(int key, Qt::KeyboardModifiers modifiers);
 
 }  // namespace pvx::ui

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "ui/about_window.h"
+#include "ui/base_editor.h"
 #include "ui/import_base.h"
 #include "ui/key_rules.h"
 #include "ui/manual_window.h"
@@ -139,6 +140,8 @@ void MainW::BuildMenu() {
   menu_->addSeparator();
   add(QStringLiteral("Сохранить базу"), MenuCommand::SaveBase);
   add(QStringLiteral("Перезагрузить базу"), MenuCommand::ReloadBase);
+  add(QStringLiteral("Забыть последний ответ"), MenuCommand::ForgetLastAnswer);
+  add(QStringLiteral("Редактор базы..."), MenuCommand::BaseEditor);
   menu_->addSeparator();
   add(QStringLiteral("Импорт..."), MenuCommand::Import);
   add(QStringLiteral("Параметры..."), MenuCommand::Settings);
@@ -196,6 +199,9 @@ bool MainW::eventFilter(QObject* watched, QEvent* event) {
     case WindowKey::Manual:
       OpenManual();
       return true;
+    case WindowKey::Forget:
+      core_.ForgetLastAnswer();
+      return true;
   }
   return false;
 }
@@ -223,6 +229,12 @@ void MainW::RunMenuCommand(MenuCommand command) {
     case MenuCommand::ReloadBase:
       core_.ReloadBase();
       break;
+    case MenuCommand::ForgetLastAnswer:
+      core_.ForgetLastAnswer();
+      break;
+    case MenuCommand::BaseEditor:
+      OpenBaseEditor();
+      break;
     case MenuCommand::Import:
       OpenImport();
       break;
@@ -248,6 +260,11 @@ void MainW::OpenManual() {
 void MainW::OpenImport() {
   ImportBase dialog(core_, this);
   dialog.exec();
+}
+
+void MainW::OpenBaseEditor() {
+  BaseEditor editor(core_, this);
+  if (editor.Loaded()) editor.exec();
 }
 
 void MainW::OpenSettingsDialog() {

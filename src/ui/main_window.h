@@ -21,7 +21,17 @@ namespace pvx::ui {
 class StatusPanel;
 
 // The popup menu's commands, in menu order.
-enum class MenuCommand { About, Manual, SaveBase, ReloadBase, Import, Settings, Exit };
+enum class MenuCommand {
+  About,
+  Manual,
+  SaveBase,
+  ReloadBase,
+  ForgetLastAnswer,
+  BaseEditor,
+  Import,
+  Settings,
+  Exit,
+};
 
 class MainW : public QWidget, public WindowPort {
   Q_OBJECT
@@ -55,6 +65,7 @@ class MainW : public QWidget, public WindowPort {
   void OpenAbout();
   void OpenManual();
   void OpenImport();
+  void OpenBaseEditor();
 
   // WindowPort.
   void SetTranscript(const std::string& text) override;

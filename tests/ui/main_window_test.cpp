@@ -11,6 +11,7 @@
 
 #include "support/prompt_script.h"
 #include "ui/about_window.h"
+#include "ui/base_editor.h"
 #include "ui/import_base.h"
 #include "ui/manual_window.h"
 #include "ui/prop_window.h"
@@ -31,6 +32,8 @@ const QString kGreeting =
     QStringLiteral("Вас Приветствует программа искусственного интеллекта Parlovex.");
 const QString kOpening = kGreeting + QStringLiteral("\n -Введите фразу в окошко ввода и нажмите Enter.");
 const QString kCloseQuestion = QStringLiteral("Question|Parlovex|Закончить диалог ?");
+const QString kForgetQuestion =
+    QStringLiteral("Question|Parlovex|Забыть последний ответ «Привет» ?");
 const QString kSaveQuestion =
     QStringLiteral("Question|Parlovex|Сохранить изменения текущей базы [Default] ?");
 
@@ -274,6 +277,10 @@ class MainWindowTest : public QObject {
     QTest::newRow("Ctrl+M") << int(Qt::Key_M) << ctrl << false << "menu";
     QTest::newRow("Ctrl+M in the transcript") << int(Qt::Key_M) << ctrl << true << "menu";
     QTest::newRow("Ctrl+Shift+M") << int(Qt::Key_M) << (ctrl | shift) << false << "none";
+    QTest::newRow("Ctrl+D") << int(Qt::Key_D) << ctrl << false << "forget";
+    QTest::newRow("Ctrl+D in the transcript") << int(Qt::Key_D) << ctrl << true << "forget";
+    QTest::newRow("Ctrl+В (Russian layout)") << 0x0412 << ctrl << false << "forget";
+    QTest::newRow("Ctrl+Shift+D") << int(Qt::Key_D) << (ctrl | shift) << false << "none";
     QTest::newRow("F1") << int(Qt::Key_F1) << 0 << false << "manual";
     QTest::newRow("Shift+F1") << int(Qt::Key_F1) << shift << false << "manual";
     QTest::newRow("Ctrl+Alt+F1") << int(Qt::Key_F1) << (ctrl | alt) << true << "manual";
@@ -319,6 +326,11 @@ class MainWindowTest : public QObject {
       QCOMPARE(app.Question(), QStringLiteral("Привет"));
       QCOMPARE(opened, QStringLiteral("none"));
       QCOMPARE(reached.count, 0);  // the control's own undo never runs
+    } else if (command == QStringLiteral("forget")) {
+      // Asked, and answered No by the script.
+      QCOMPARE(prompts.Take(), QStringList{kForgetQuestion + QStringLiteral("|UNSCRIPTED")});
+      QCOMPARE(w.Transcript()->toPlainText(), afterTurn);
+      QCOMPARE(reached.count, 0);
     } else {
       QCOMPARE(w.Transcript()->toPlainText(), afterTurn);
       QCOMPARE(opened, command);
@@ -363,7 +375,9 @@ class MainWindowTest : public QObject {
     QCOMPARE(items, (QStringList{QStringLiteral("О программе..."),
                                  QStringLiteral("Руководство собеседника...\tF1"), "-",
                                  QStringLiteral("Сохранить базу"),
-                                 QStringLiteral("Перезагрузить базу"), "-",
+                                 QStringLiteral("Перезагрузить базу"),
+                                 QStringLiteral("Забыть последний ответ"),
+                                 QStringLiteral("Редактор базы..."), "-",
                                  QStringLiteral("Импорт..."), QStringLiteral("Параметры..."), "-",
                                  QStringLiteral("Выход")}));
   }
@@ -425,6 +439,7 @@ class MainWindowTest : public QObject {
     QTest::newRow("Manual") << QStringLiteral("Руководство собеседника...\tF1") << "manual";
     QTest::newRow("Import") << QStringLiteral("Импорт...") << "import";
     QTest::newRow("Settings") << QStringLiteral("Параметры...") << "settings";
+    QTest::newRow("Base editor") << QStringLiteral("Редактор базы...") << "editor";
   }
   void menuOpensWindows() {
     QFETCH(QString, item);
@@ -448,6 +463,7 @@ class MainWindowTest : public QObject {
         if (dynamic_cast<pvx::ui::UsMan*>(window)) opened = QStringLiteral("manual");
         if (dynamic_cast<pvx::ui::ImportBase*>(window)) opened = QStringLiteral("import");
         if (dynamic_cast<pvx::ui::PropWindow*>(window)) opened = QStringLiteral("settings");
+        if (dynamic_cast<pvx::ui::BaseEditor*>(window)) opened = QStringLiteral("editor");
         ownedByMain = window->parentWidget() == &w && window->isModal();
         // The settings dialog is opened only once at a time.
         if (opened == QStringLiteral("settings")) {
@@ -508,6 +524,11 @@ class MainWindowTest : public QObject {
                                  << original;
     QTest::newRow("reload, No") << int(MenuCommand::ReloadBase) << reload << false << original
                                 << learned;
+    // The last answer was Привет: forgetting it takes it out of the working copy alone.
+    QTest::newRow("forget, Yes") << int(MenuCommand::ForgetLastAnswer) << kForgetQuestion << true
+                                 << original << QStringLiteral("Привет, как дела?\r\n");
+    QTest::newRow("forget, No") << int(MenuCommand::ForgetLastAnswer) << kForgetQuestion << false
+                                << original << learned;
   }
   void menuBaseCommands() {
     QFETCH(int, command);
@@ -525,8 +546,15 @@ class MainWindowTest : public QObject {
     QCOMPARE(prompts.log, QStringList{question});
     QCOMPARE(app.Read("BaseDefault/SentList.dat"), storedAfter);
     QCOMPARE(app.Read("SentList.dat"), workingAfter);
-    // Neither command touches the conversation.
+    // No command touches the transcript.
     QCOMPARE(w.Transcript()->toPlainText(), transcript);
+    if (command == int(MenuCommand::ForgetLastAnswer)) {
+      // Forgotten, there is no last answer, and the next phrase is learned as at the opening
+      // of a dialogue (as a reply to Привет).
+      QCOMPARE(pvx::ui::ToQt(w.GetCore().State().LastAnswer),
+               yes ? QString() : QStringLiteral("Привет"));
+      QCOMPARE(app.Question(), QStringLiteral("Привет"));
+    }
   }
 
   void closeSequence_data() {
