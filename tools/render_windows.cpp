@@ -1,13 +1,14 @@
 // Renders every window of the program to PNG files on the offscreen platform, for checking
 // their look without a display: the main window after a few turns, its popup menu, a question
-// box, the About window (plain and with its hidden picture), the Manual, and the settings and
-// import dialogs.
+// box, the About window (plain and with its hidden picture), the Manual, the settings and
+// import dialogs, and the base editor with a search typed (the README shows it).
 //
 //   render_windows [output folder]   (default: the current folder)
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -18,12 +19,14 @@
 
 #include "engine/random.h"
 #include "ui/about_window.h"
+#include "ui/base_editor.h"
 #include "ui/import_base.h"
 #include "ui/main_window.h"
 #include "ui/manual_window.h"
 #include "ui/prompts.h"
 #include "ui/prop_window.h"
 #include "ui/qt_russian.h"
+#include "ui/sentence_model.h"
 
 namespace {
 
@@ -123,6 +126,14 @@ int main(int argc, char** argv) {
     pvx::ui::ImportBase import(window.GetCore(), &window);
     import.show();
     Save(&import, QStringLiteral("import"));
+  }
+  {
+    pvx::ui::BaseEditor editor(window.GetCore(), &window);
+    editor.show();
+    editor.SearchBox()->setText(QStringLiteral("привет"));
+    while (editor.Model()->Searching()) QApplication::processEvents();
+    editor.SentenceList()->setCurrentIndex(editor.Model()->index(1, 0));
+    Save(&editor, QStringLiteral("base_editor"));
   }
   return g_failures == 0 ? 0 : 1;
 }
