@@ -3,7 +3,8 @@
 // read, find the text, forget, write both files), once for a sentence near the start, whose
 // forgetting moves nearly every id, and once for one near the end, as after a conversation.
 // Times are the best of five runs, the forget's and the floor's taken in turn. Target: within
-// 2 times the floor. The in-memory step alone is timed too.
+// 2 times the floor. Then the window's forget command (Core::ForgetLastAnswer on the base as the
+// working copy: read, forget, write both files) and the in-memory step alone.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -17,15 +18,25 @@
 #include <vector>
 
 #include "app/base_tool.h"
+#include "app/core.h"
+#include "base/places.h"
 #include "common/cp1251.h"
 #include "common/text_file.h"
 #include "engine/forget.h"
+#include "engine/random.h"
+#include "support/quiet_window.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+class FixedRandom : public pvx::RandomSource {
+ public:
+  void SeedFromClock() override {}
+  double Next() override { return 0.5; }
+};
 
 class Generator {
  public:
@@ -134,6 +145,27 @@ int main() {
               lateMs, lateMs / floor);
   std::printf("target: within 2 times the floor: %s\n",
               std::max(earlyMs, lateMs) <= 2 * floor ? "met" : "NOT met");
+
+  // The window's command, on the base as the working copy. Each run after the first finds the
+  // copy its predecessor kept, as a turn after a turn does.
+  {
+    pvx::test::QuietWindow window(true, true);
+    FixedRandom random;
+    pvx::Core core(window, pvx::Places(folder), random);
+    double windowMs = 1e30, windowFloor = 1e30;
+    for (int r = 0; r < kRuns; ++r) {
+      windowFloor = std::min(windowFloor, floorOnce());
+      pvx::Lines now;
+      pvx::ReadLines(sentPath, now);
+      core.State().LastAnswer = now[now.size() / 2 + static_cast<size_t>(r)];
+      const auto start = Clock::now();
+      core.ForgetLastAnswer();
+      windowMs = std::min(windowMs, Ms(Clock::now() - start));
+    }
+    std::printf(
+        "the window's forget command, best of %d: %8.1f ms  ratio %.2f to its floor %.1f ms\n",
+        kRuns, windowMs, windowMs / windowFloor, windowFloor);
+  }
 
   // The in-memory step alone, on the lists as the files hold them now.
   pvx::Lines s, k;
