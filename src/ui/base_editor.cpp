@@ -9,7 +9,9 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <string>
 
@@ -34,6 +36,40 @@ std::string SentenceText(const QString& text) {
   return out;
 }
 
+// Draws a row of the sentence list with its keywords at the right, in grey, so that each
+// sentence stands with the keywords that lead to it.
+class KeywordsAtRight : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    const QString keywords = index.data(SentenceModel::kKeywordsRole).toString();
+    if (keywords.isEmpty()) {
+      QStyledItemDelegate::paint(painter, option, index);
+      return;
+    }
+    // The keywords take up to a third of the row; the sentence is cut short before them.
+    const QFontMetrics metrics(option.font);
+    const int gap = metrics.horizontalAdvance(QStringLiteral("    "));
+    const QString shown = metrics.elidedText(keywords, Qt::ElideRight, option.rect.width() / 3);
+    const int width = metrics.horizontalAdvance(shown);
+    QStyleOptionViewItem text = option;
+    text.rect.setRight(option.rect.right() - width - gap);
+    QStyleOptionViewItem back = option;
+    initStyleOption(&back, index);
+    back.text.clear();
+    option.widget->style()->drawControl(QStyle::CE_ItemViewItem, &back, painter, option.widget);
+    QStyledItemDelegate::paint(painter, text, index);
+    painter->save();
+    painter->setPen(option.palette.color(option.state & QStyle::State_Selected
+                                             ? QPalette::HighlightedText
+                                             : QPalette::PlaceholderText));
+    painter->drawText(option.rect.adjusted(0, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, shown);
+    painter->restore();
+  }
+};
+
 }  // namespace
 
 BaseEditor::BaseEditor(pvx::Core& core, QWidget* owner) : QDialog(owner), core_(core) {
@@ -46,7 +82,7 @@ BaseEditor::BaseEditor(pvx::Core& core, QWidget* owner) : QDialog(owner), core_(
   loaded_ = core_.CopyWorkingCopy(copy_);
   if (!loaded_) return;
   links_.Build(copy_.Keywords(), copy_.SentenceCount());
-  model_->SetBase(&copy_);
+  model_->SetBase(&copy_, &links_);
   ShowChosen();
 }
 
@@ -68,6 +104,7 @@ void BaseEditor::BuildControls() {
   sentenceList_ = new QListView(this);
   sentenceList_->setObjectName(QStringLiteral("sentenceList"));
   sentenceList_->setModel(model_);
+  sentenceList_->setItemDelegate(new KeywordsAtRight(sentenceList_));
   sentenceList_->setUniformItemSizes(true);  // the list never measures rows it does not show
   sentenceList_->setSelectionMode(QAbstractItemView::SingleSelection);
   sentenceList_->setEditTriggers(QAbstractItemView::NoEditTriggers);

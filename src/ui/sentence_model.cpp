@@ -2,8 +2,10 @@
 
 #include <QElapsedTimer>
 #include <QFont>
+#include <QStringList>
 #include <algorithm>
 
+#include "engine/sentence_links.h"
 #include "engine/working_base.h"
 #include "ui/qt_text.h"
 
@@ -21,8 +23,9 @@ SentenceModel::SentenceModel(QObject* parent) : QAbstractListModel(parent) {
   connect(&timer_, &QTimer::timeout, this, &SentenceModel::SearchSlice);
 }
 
-void SentenceModel::SetBase(const WorkingBase* base) {
+void SentenceModel::SetBase(const WorkingBase* base, const SentenceLinks* links) {
   base_ = base;
+  links_ = links;
   Refresh();
 }
 
@@ -116,6 +119,16 @@ QVariant SentenceModel::data(const QModelIndex& index, int role) const {
       return {};
     case Qt::UserRole:
       return QVariant::fromValue<qulonglong>(id);
+    case kKeywordsRole: {
+      QStringList keywords;
+      if (links_ != nullptr) {
+        for (const uint32_t line : links_->LinesOf(id)) {
+          const std::string& keywordLine = base_->Keywords()[line];
+          keywords << ToQt(keywordLine.substr(0, keywordLine.find('>')));
+        }
+      }
+      return keywords.join(QStringLiteral(", "));
+    }
     default:
       return {};
   }

@@ -14,8 +14,9 @@
 #include "engine/sentence_search.h"
 
 namespace pvx {
+class SentenceLinks;
 class WorkingBase;
-}
+}  // namespace pvx
 
 namespace pvx::ui {
 
@@ -25,8 +26,12 @@ class SentenceModel : public QAbstractListModel {
  public:
   explicit SentenceModel(QObject* parent = nullptr);
 
-  // The base shown, which must outlive the model; shown anew with the search kept.
-  void SetBase(const WorkingBase* base);
+  // The role of a row's keywords: those of the lines that lead to its sentence, joined by ", ".
+  static constexpr int kKeywordsRole = Qt::UserRole + 1;
+
+  // The base shown and its links, which must outlive the model and be kept in step with each
+  // other; shown anew with the search kept.
+  void SetBase(const WorkingBase* base, const SentenceLinks* links);
   // Searches anew for the sentences holding `part` (Windows-1251); an empty part shows all.
   void SetFilter(const std::string& part);
   // The same search again, over the base as it is now.
@@ -55,6 +60,7 @@ class SentenceModel : public QAbstractListModel {
   void ShowUpTo(size_t rows);
 
   const WorkingBase* base_ = nullptr;
+  const SentenceLinks* links_ = nullptr;
   std::string part_;
   std::optional<CaseBlindFinder> finder_;  // none: every sentence, without a search
   std::vector<uint32_t> found_;            // ids from 1

@@ -140,6 +140,11 @@ class BaseEditorTest : public QObject {
     QCOMPARE(editor.ChosenId(), size_t{2});
     QCOMPARE(editor.TextBox()->text(), QStringLiteral("Ёлка в лесу"));
     QCOMPARE(Keywords(editor), (QStringList{"лес", "ёлка"}));
+    // Every row shows them too, beside its sentence.
+    QCOMPARE(editor.Model()->index(1).data(SentenceModel::kKeywordsRole).toString(),
+             QStringLiteral("лес, ёлка"));
+    QCOMPARE(editor.Model()->index(0).data(SentenceModel::kKeywordsRole).toString(),
+             QStringLiteral("Привет"));
     Choose(editor, 4);
     QCOMPARE(Keywords(editor), QStringList{"дела"});
     // A new text must differ and may not be blank: forgetting is the way to remove a sentence.
