@@ -18,15 +18,6 @@ bool CaseBlindFinder::In(std::string_view text) const {
          part_.empty();
 }
 
-std::vector<size_t> SentencesEqual(LineList sentences, std::string_view text) {
-  std::vector<size_t> ids;
-  for (size_t i = 0; i < sentences.size(); ++i) {
-    if (sentences[i].size() == text.size() && EqualNoCase1251(sentences[i], text))
-      ids.push_back(i + 1);
-  }
-  return ids;
-}
-
 std::vector<size_t> SentencesHolding(LineList sentences, const std::vector<std::string>& parts) {
   std::vector<CaseBlindFinder> finders(parts.begin(), parts.end());
   std::vector<size_t> ids;

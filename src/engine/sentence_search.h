@@ -1,6 +1,5 @@
-// Finding sentences by their text, letter case disregarded (Latin and Cyrillic alike): the
-// sentences equal to a text, for forgetting a text, and those holding some words, for the base
-// tool's search and the base editor's filter.
+// Finding sentences by parts of their text, letter case disregarded (Latin and Cyrillic alike),
+// for the base tool's search and the base editor's.
 #pragma once
 
 #include <cstddef>
@@ -22,8 +21,6 @@ class CaseBlindFinder {
   std::string part_;  // lower-cased
 };
 
-// The ids (from 1, ascending) of the sentences equal to `text`, letter case disregarded.
-std::vector<size_t> SentencesEqual(LineList sentences, std::string_view text);
 
 // The ids (from 1, ascending) of the sentences that hold every one of `parts`.
 std::vector<size_t> SentencesHolding(LineList sentences, const std::vector<std::string>& parts);

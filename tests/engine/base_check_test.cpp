@@ -162,7 +162,6 @@ TEST(BaseCheck, SentenceLinksListEachLineOnceInFileOrder) {
 
 TEST(BaseCheck, SearchesDisregardLetterCase) {
   const Lines sentences = L({"Ёлка в лесу", "ЁЛКА", "ёлка", "Ёлочка", "Pine TREE"});
-  EXPECT_EQ(SentencesEqual(sentences, W1251("ёЛкА")), (std::vector<size_t>{2, 3}));
   EXPECT_EQ(SentencesHolding(sentences, {W1251("ЁЛК")}), (std::vector<size_t>{1, 2, 3}));
   EXPECT_EQ(SentencesHolding(sentences, {W1251("ёлк"), W1251("ЛЕС")}), (std::vector<size_t>{1}));
   EXPECT_EQ(SentencesHolding(sentences, {"tree"}), (std::vector<size_t>{5}));
