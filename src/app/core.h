@@ -2,10 +2,11 @@
 // main window owns one Core and forwards its events here; tests drive it through a fake
 // window. Operations keep the names the program has always used (ShowAns, UpdateBase, ...).
 //
-// The members are defined next to their subsystem: phrase analysis, reply selection, learning,
-// the turn, undo and new dialogue in engine/; CopyBase, UpdQuest, CBak, appendCopy, appendRem
-// and the menu's base commands in base/storage.cpp; LoadProperties in settings/; the import in
-// import/.
+// The members are defined in this folder, a file for each group: the turn, undo and new dialogue
+// in core.cpp (over the engine's phrase analysis, reply selection and learning); CopyBase,
+// UpdQuest, CBak, appendCopy, appendRem and the menu's base commands in storage.cpp;
+// LoadProperties in load_properties.cpp and Start in start.cpp; the import dialog's operation
+// in importing.cpp; forgetting and the base editor's copy in taking_back.cpp.
 #pragma once
 
 #include <filesystem>
