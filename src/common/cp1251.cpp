@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -89,6 +90,8 @@ class Converter {
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
 
+  iconv_t Handle() const { return cd_; }
+
   // Converts one piece; returns false when iconv refused its first character.
   bool Convert(std::string_view in, std::string& out) {
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);
@@ -131,10 +134,16 @@ bool EqualNoCase1251(std::string_view a, std::string_view b) {
 }
 
 std::string Utf8ToCp1251(std::string_view utf8, bool* lossy) {
+  ConversionLoss loss;
+  std::string out = Utf8ToCp1251(utf8, loss);
+  if (lossy) *lossy = loss.Any();
+  return out;
+}
+
+std::string Utf8ToCp1251(std::string_view utf8, ConversionLoss& loss) {
   thread_local Converter converter("WINDOWS-1251", "UTF-8");
   std::string out;
   out.reserve(utf8.size());
-  bool lost = false;
   // Convert valid runs with iconv; a character it cannot map, or a broken sequence, becomes "?".
   size_t i = 0;
   while (i < utf8.size()) {
@@ -162,17 +171,16 @@ std::string Utf8ToCp1251(std::string_view utf8, bool* lossy) {
         for (size_t k = 0; k < chars; ++k) done += DecodeUtf8(utf8, done, cp);
       }
       out += '?';
-      lost = true;
+      ++loss.unmappable;
       pos = done + DecodeUtf8(utf8, done, cp);
     }
     i = run;
     if (i < utf8.size()) {  // a byte that starts no valid UTF-8 sequence
       out += '?';
-      lost = true;
+      ++loss.badBytes;
       ++i;
     }
   }
-  if (lossy) *lossy = lost;
   return out;
 }
 
@@ -200,6 +208,57 @@ std::string Cp1251ToUtf8(std::string_view text) {
     pos += done + 1;
   }
   return out;
+}
+
+std::string Utf16ToCp1251(std::string_view utf16, bool bigEndian, ConversionLoss& loss) {
+  thread_local Converter littleEndian("UTF-8", "UTF-16LE");
+  thread_local Converter bigEndianConverter("UTF-8", "UTF-16BE");
+  const iconv_t cd = (bigEndian ? bigEndianConverter : littleEndian).Handle();
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  // Into UTF-8 first, with "?" for what is not UTF-16; the code page is then reached by the
+  // UTF-8 rules, which count the characters it lacks.
+  std::string utf8;
+  utf8.reserve(utf16.size());
+  char* src = const_cast<char*>(utf16.data());
+  size_t left = utf16.size();
+  char buffer[4096];
+  while (left > 0) {
+    char* dst = buffer;
+    size_t capacity = sizeof buffer;
+    const size_t r = iconv(cd, &src, &left, &dst, &capacity);
+    utf8.append(buffer, static_cast<size_t>(dst - buffer));
+    if (r != static_cast<size_t>(-1) || errno == E2BIG) continue;
+    // An unpaired surrogate, or the text ends inside a character: one code unit is given up.
+    const size_t skip = std::min<size_t>(left, 2);
+    utf8 += '?';
+    loss.badBytes += skip;
+    src += skip;
+    left -= skip;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+  return Utf8ToCp1251(utf8, loss);
+}
+
+Utf8Evidence WeighUtf8(std::string_view s) {
+  Utf8Evidence evidence;
+  const size_t n = s.size();
+  size_t i = 0;
+  while (i < n) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    char32_t cp;
+    const size_t len = DecodeUtf8(s, i, cp);
+    if (len == 0) {
+      ++evidence.badBytes;
+      ++i;
+    } else {
+      ++evidence.multiByte;
+      i += len;
+    }
+  }
+  return evidence;
 }
 
 bool IsValidUtf8(std::string_view s) {

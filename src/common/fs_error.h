@@ -8,6 +8,8 @@ enum class FsError {
   FileNotFound,  // a file or folder that the step needs does not exist
   FolderExists,  // a folder to be made exists already
   Other,         // no access, disk full, not a text file, ...
+  TooLarge,      // input without a size of its own (a pipe, a device) ran past its limit
+  OutOfMemory,   // the memory to hold the file could not be had
 };
 
 // Maps an errno value to the kind of failure.

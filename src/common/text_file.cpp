@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <new>
 #include <random>
 
 namespace pvx {
@@ -20,6 +22,8 @@ FsError FsErrorFromErrno(int error) {
       return FsError::FileNotFound;
     case EEXIST:
       return FsError::FolderExists;
+    case ENOMEM:
+      return FsError::OutOfMemory;
     default:
       return FsError::Other;
   }
@@ -56,41 +60,89 @@ std::string JoinLines(const Lines& lines) {
   return out;
 }
 
+namespace {
+
+// Opens a file for reading without waiting: a pipe is not waited on for its writer. Gives the
+// descriptor (or -1 and the failure) and the file's status.
+int OpenToRead(const std::filesystem::path& path, struct stat& st, FsError& e) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    e = FsErrorFromErrno(errno);
+    return -1;
+  }
+  if (::fstat(fd, &st) != 0) {
+    e = FsErrorFromErrno(errno);
+    ::close(fd);
+    return -1;
+  }
+  e = FsError::None;
+  return fd;
+}
+
+}  // namespace
+
 FsError ReadFile(const std::filesystem::path& path, std::string& out) {
   out.clear();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return FsErrorFromErrno(errno);
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    int e = errno;
-    ::close(fd);
-    return FsErrorFromErrno(e);
-  }
-  if (S_ISDIR(st.st_mode)) {
+  FsError e = FsError::None;
+  const int fd = OpenToRead(path, st, e);
+  if (fd < 0) return e;
+  if (!S_ISREG(st.st_mode)) {
     ::close(fd);
     return FsError::Other;
   }
-  const FsError e = ReadToEnd(fd, out, st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0);
+  e = ReadToEnd(fd, out, static_cast<size_t>(st.st_size));
   ::close(fd);
   return e;
 }
 
-FsError ReadToEnd(int fd, std::string& out, size_t expected) {
+FsError ReadInput(const std::filesystem::path& path, std::string& out, size_t limit) {
+  out.clear();
+  struct stat st {};
+  FsError e = FsError::None;
+  const int fd = OpenToRead(path, st, e);
+  if (fd < 0) return e;
+  // Once open, a pipe is read as any other file: its reads wait for what the writer sends.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (S_ISDIR(st.st_mode) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return FsError::Other;
+  }
+  e = ReadToEnd(fd, out, S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0, limit);
+  ::close(fd);
+  return e;
+}
+
+FsError ReadToEnd(int fd, std::string& out, size_t expected, size_t limit) {
   // The bytes are read straight into `out`, which grows when the file turns out longer than
-  // its size said (a file that is still being written).
+  // its size said (a file that is still being written, a pipe) until one byte past the limit
+  // shows that there is more.
   size_t used = out.size();
-  out.resize(std::max(used, expected) + (expected > 0 ? 1 : size_t{1} << 16));
-  for (;;) {
-    if (used == out.size()) out.resize(out.size() * 2);
-    const ssize_t r = ::read(fd, out.data() + used, out.size() - used);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      const FsError e = FsErrorFromErrno(errno);
-      out.clear();
-      return e == FsError::None ? FsError::Other : e;
+  const size_t base = std::max(used, expected);
+  const size_t most = base + std::min(limit, SIZE_MAX / 2 - base);
+  try {
+    out.resize((expected > 0 ? base : std::min(most, base + (size_t{1} << 16))) + 1);
+    for (;;) {
+      if (used == out.size()) {
+        if (used > most) {
+          std::string().swap(out);
+          return FsError::TooLarge;
+        }
+        out.resize(std::min(most, out.size() * 2) + 1);
+      }
+      const ssize_t r = ::read(fd, out.data() + used, out.size() - used);
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        const FsError e = FsErrorFromErrno(errno);
+        std::string().swap(out);
+        return e == FsError::None ? FsError::Other : e;
+      }
+      if (r == 0) break;
+      used += static_cast<size_t>(r);
     }
-    if (r == 0) break;
-    used += static_cast<size_t>(r);
+  } catch (const std::bad_alloc&) {
+    std::string().swap(out);
+    return FsError::OutOfMemory;
   }
   out.resize(used);
   return FsError::None;

@@ -7,6 +7,7 @@
 // full disk leaves either the old or the new file, never a torn one.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -26,11 +27,22 @@ Lines SplitLines(std::string_view bytes);
 void AppendLines(std::string& out, const Lines& lines);
 std::string JoinLines(const Lines& lines);
 
-// Reads a whole file. On failure `out` is left empty.
+// The most that is read beyond the size a file had when it was opened: all that is read from a
+// pipe or a device, which have no size, and what a file may grow by while it is read. Without a
+// bound, input that never ends (/dev/zero, an endless pipe) would be read until memory ran out.
+inline constexpr size_t kInputLimit = size_t{1} << 30;  // 1 GiB
+
+// Reads a whole regular file, as base and settings files are read. Anything else (a folder, a
+// pipe, a device) is Other, found out without waiting on it. On failure `out` is left empty.
 FsError ReadFile(const std::filesystem::path& path, std::string& out);
+// Reads a whole file that may also be a pipe or a device, as an imported file may be: up to
+// `limit` bytes beyond its size, and TooLarge past them. Opening never waits for a pipe's
+// writer (without one, the pipe reads as empty); reading waits for what a writer sends.
+FsError ReadInput(const std::filesystem::path& path, std::string& out, size_t limit = kInputLimit);
 // Reads what is left of an open file to its end, appending it to `out`; `expected` is the size
-// the whole file is expected to have. On failure `out` is emptied.
-FsError ReadToEnd(int fd, std::string& out, size_t expected);
+// the whole file is expected to have, and it is read up to `limit` bytes beyond that. On
+// failure `out` is emptied. Memory running out is OutOfMemory, not an exception.
+FsError ReadToEnd(int fd, std::string& out, size_t expected, size_t limit = kInputLimit);
 FsError ReadLines(const std::filesystem::path& path, Lines& out);
 
 // Replaces (or creates) `target` with `content`, crash-safely.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -14,32 +15,7 @@
 
 namespace pvx {
 
-namespace {
-
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
-
-bool HasMultiByte(std::string_view s) {
-  for (char c : s) {
-    if (static_cast<unsigned char>(c) >= 0x80) return true;
-  }
-  return false;
-}
-
-// True when the bytes are to be read as UTF-8; *bom is set when they start with the mark.
-bool IsUtf8Dialogue(std::string_view bytes, bool* bom) {
-  *bom = bytes.substr(0, kBom.size()) == kBom;
-  // Windows-1251 Cyrillic text is almost never valid UTF-8, so a file that is valid UTF-8
-  // and not plain ASCII was written as UTF-8.
-  return *bom || (HasMultiByte(bytes) && IsValidUtf8(bytes));
-}
-
-}  // namespace
-
-std::string DecodeDialogue(std::string_view bytes) {
-  bool bom = false;
-  if (!IsUtf8Dialogue(bytes, &bom)) return std::string(bytes);
-  return Utf8ToCp1251(bytes.substr(bom ? kBom.size() : 0));
-}
+DecodedText DecodeDialogue(std::string_view bytes) { return DecodeText(std::string(bytes)); }
 
 namespace {
 
@@ -108,10 +84,9 @@ std::string_view NextLine(std::string_view text, size_t& at) {
 }
 
 void DialogueText::Decode(std::string bytes) {
-  bool bom = false;
-  text = IsUtf8Dialogue(bytes, &bom)
-             ? Utf8ToCp1251(std::string_view(bytes).substr(bom ? kBom.size() : 0))
-             : std::move(bytes);
+  DecodedText decoded = DecodeText(std::move(bytes));
+  text = std::move(decoded.text);
+  decision = decoded.decision;
   lines = {};
   lineCount = 0;
   lineViews_.clear();
@@ -139,14 +114,19 @@ void DialogueText::Assign(std::string bytes) {
   lineCount = lines.size();
 }
 
-FsError ReadDialogue(const std::filesystem::path& path, DialogueText& out, bool split) {
+FsError ReadDialogue(const std::filesystem::path& path, DialogueText& out, bool split,
+                     size_t limit) {
   std::string bytes;
-  const FsError e = ReadFile(path, bytes);
-  if (e != FsError::None) bytes.clear();
-  if (split) {
-    out.Assign(std::move(bytes));
-  } else {
-    out.AssignUnsplit(std::move(bytes));
+  const FsError e = ReadInput(path, bytes, limit);
+  try {
+    if (split) {
+      out.Assign(std::move(bytes));
+    } else {
+      out.AssignUnsplit(std::move(bytes));
+    }
+  } catch (const std::bad_alloc&) {
+    out.AssignUnsplit(std::string());  // empty, which needs no memory
+    return FsError::OutOfMemory;
   }
   return e;
 }

@@ -1,6 +1,6 @@
 // Dialogue files: one utterance per line, dialogues separated by "-----". Reading a file into
-// Windows-1251 lines (UTF-8 files are recognised and converted), the three kinds of line, and
-// the dash rule that takes the speaker's hyphen off an utterance.
+// Windows-1251 lines (UTF-8 and UTF-16 files are recognised and converted), the three kinds of
+// line, and the dash rule that takes the speaker's hyphen off an utterance.
 #pragma once
 
 #include <filesystem>
@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "common/fs_error.h"
+#include "common/text_decoding.h"
+#include "common/text_file.h"
 
 namespace pvx {
 
-// A file that starts with the UTF-8 byte order mark, or that is valid UTF-8 and holds at least
-// one multi-byte sequence, is UTF-8: the mark is dropped and the text converted to
-// Windows-1251 (a character the code page lacks becomes "?"). Any other file is Windows-1251
-// already and is returned as it is.
-std::string DecodeDialogue(std::string_view bytes);
+// A dialogue file's bytes in Windows-1251, with the encoding decided as DecodeText decides it
+// (UTF-8, UTF-16 or Windows-1251, which stays byte for byte as it is) and what was decided.
+DecodedText DecodeDialogue(std::string_view bytes);
 
 // A dialogue file's text in Windows-1251 and its lines, split by the base files' line rules,
 // as views into the text. Filled in place and never copied or moved, so the views stay valid.
@@ -33,6 +33,7 @@ struct DialogueText {
   void AssignUnsplit(std::string bytes);
 
   std::string text;
+  TextDecision decision;  // how the file's bytes became the text
   std::span<const std::string_view> lines;
   size_t lineCount = 0;  // the lines the text holds, split or not
 
@@ -42,9 +43,11 @@ struct DialogueText {
   std::vector<std::string_view> lineViews_;  // what `lines` shows
 };
 
-// Reads a dialogue file whole into `out`, its lines split or only counted. On failure `out`
-// is left empty.
-FsError ReadDialogue(const std::filesystem::path& path, DialogueText& out, bool split = true);
+// Reads a dialogue file whole into `out`, its lines split or only counted. The file may be a
+// pipe or a device, read up to `limit` bytes (TooLarge past them). On failure, memory running
+// out (OutOfMemory) among them, `out` is left empty.
+FsError ReadDialogue(const std::filesystem::path& path, DialogueText& out, bool split = true,
+                     size_t limit = kInputLimit);
 
 // The line of `text` that starts at `at`, by the base files' line rules (it ends at CR LF or at
 // a lone CR, a lone LF belongs to it, and the last line may lack its end); `at` moves on to the

@@ -1,6 +1,14 @@
 #include "common/text_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
 
 #include "support/temp_folder.h"
 
@@ -15,7 +23,9 @@ struct SplitCase {
 
 class SplitLinesTest : public ::testing::TestWithParam<SplitCase> {};
 
-TEST_P(SplitLinesTest, FollowsTheLineRules) { EXPECT_EQ(SplitLines(GetParam().bytes), GetParam().lines); }
+TEST_P(SplitLinesTest, FollowsTheLineRules) {
+  EXPECT_EQ(SplitLines(GetParam().bytes), GetParam().lines);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SplitLinesTest,
@@ -70,6 +80,119 @@ TEST(TextFileTest, CopyOverAnExistingTargetKeepsItWhenTheSourceIsMissing) {
   dir.Write("s", std::string("a\0b\r\n", 5));
   EXPECT_EQ(CopyFile(dir / "s", dir / "t"), FsError::None);
   EXPECT_EQ(dir.Read("t"), std::string("a\0b\r\n", 5));
+}
+
+// A pipe holding `bytes`, its writing end closed, as a path that opens it again.
+class FilledPipe {
+ public:
+  explicit FilledPipe(std::string_view bytes) {
+    int fds[2];
+    if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
+    read_ = fds[0];
+    // Small enough for the pipe's buffer, so the write does not wait for a reader.
+    if (::write(fds[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+      throw std::runtime_error("write failed");
+    }
+    ::close(fds[1]);
+  }
+  ~FilledPipe() { ::close(read_); }
+  std::filesystem::path Path() const { return "/dev/fd/" + std::to_string(read_); }
+
+ private:
+  int read_ = -1;
+};
+
+// Base and settings files are read only when they are regular files; anything else is
+// unreadable and is found out at once, never waited on.
+TEST(TextFileTest, OnlyRegularFilesAreReadAsBaseFiles) {
+  test::TempFolder dir;
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir / "folder");
+  const FilledPipe pipe("a\r\n");
+  for (const std::filesystem::path& path :
+       {dir / "fifo", dir / "folder", std::filesystem::path("/dev/zero"), pipe.Path()}) {
+    SCOPED_TRACE(path.string());
+    std::string bytes = "old";
+    EXPECT_EQ(ReadFile(path, bytes), FsError::Other);
+    EXPECT_TRUE(bytes.empty());
+    Lines lines{"old"};
+    EXPECT_EQ(ReadLines(path, lines), FsError::Other);
+    EXPECT_TRUE(lines.empty());
+    dir.Write("target", "keep");
+    EXPECT_EQ(CopyFile(path, dir / "target"), FsError::Other);
+    EXPECT_EQ(dir.Read("target"), "keep");
+  }
+}
+
+// Imported files may come from a pipe or a device: they are read up to a limit beyond the size
+// they had when opened, and refused past it.
+TEST(TextFileTest, InputIsReadUpToItsLimit) {
+  test::TempFolder dir;
+  const std::string hundred(100, 'x');
+  struct Case {
+    const char* name;
+    size_t limit;
+    FsError result;
+  } cases[] = {{"below the limit", 1000, FsError::None},
+               {"exactly at the limit", 100, FsError::None},
+               {"one byte past the limit", 99, FsError::TooLarge},
+               {"far past the limit", 0, FsError::TooLarge}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FilledPipe pipe(hundred);
+    std::string bytes = "old";
+    EXPECT_EQ(ReadInput(pipe.Path(), bytes, c.limit), c.result);
+    EXPECT_EQ(bytes, c.result == FsError::None ? hundred : "");
+  }
+
+  // A device that never ends.
+  std::string bytes;
+  EXPECT_EQ(ReadInput("/dev/zero", bytes, size_t{1} << 20), FsError::TooLarge);
+  EXPECT_TRUE(bytes.empty());
+
+  // A regular file is read whole whatever the limit: it only bounds what lies beyond its size.
+  dir.Write("big", hundred);
+  EXPECT_EQ(ReadInput(dir / "big", bytes, 0), FsError::None);
+  EXPECT_EQ(bytes, hundred);
+
+  // A named pipe that no one writes to reads as empty, without waiting for a writer.
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  bytes = "old";
+  EXPECT_EQ(ReadInput(dir / "fifo", bytes), FsError::None);
+  EXPECT_TRUE(bytes.empty());
+
+  EXPECT_EQ(ReadInput(dir / "missing", bytes), FsError::FileNotFound);
+  EXPECT_EQ(ReadInput(dir.path(), bytes), FsError::Other);
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PVX_LIMITS_ADDRESS_SPACE 0  // the sanitizers' own memory does not bear a limit
+#else
+#define PVX_LIMITS_ADDRESS_SPACE 1
+#endif
+
+// Runs in a child process: limits the address space to what is in use and 64 MiB more, then
+// reads a device that never ends with a limit far beyond that. Exits 0 when the reading failed
+// with OutOfMemory.
+[[noreturn]] void ReadWithLittleMemory() {
+  size_t pages = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%zu", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  const rlim_t most = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) +
+                      (rlim_t{64} << 20);
+  const rlimit limit{most, most};
+  if (pages == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+  std::string bytes;
+  const FsError e = ReadInput("/dev/zero", bytes, size_t{1} << 30);
+  std::_Exit(e == FsError::OutOfMemory && bytes.empty() ? 0 : 1);
+}
+
+// With little memory, reading more than fits gives OutOfMemory instead of ending the program.
+TEST(TextFileTest, RunningOutOfMemoryIsAFailureNotACrash) {
+  if (!PVX_LIMITS_ADDRESS_SPACE) GTEST_SKIP() << "sanitizers reserve too much address space";
+  EXPECT_EXIT(ReadWithLittleMemory(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -105,11 +105,11 @@ TEST(DialogueFile, EncodingIsRecognised) {
       {"Windows-1251 stays as it is", privet1251, privet1251},
       {"plain ASCII", "hello\r\n", "hello\r\n"},
       {"unmappable characters become ?", "Да 中 😀", W1251("Да") + " ? ?"},
-      {"marked file with a broken sequence", "\xEF\xBB\xBF\xD0", "?"},
+      {"marked file with a broken sequence", "\xEF\xBB\xBF\xD0", "\xD0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(DecodeDialogue(c.bytes), c.expected);
+    EXPECT_EQ(DecodeDialogue(c.bytes).text, c.expected);
   }
 }
 
@@ -120,8 +120,38 @@ TEST(DialogueFile, ReadsAndSplitsAfterDecoding) {
   ASSERT_EQ(ReadDialogue(dir / "d.txt", dialogue), FsError::None);
   EXPECT_EQ(std::vector<std::string_view>(dialogue.lines.begin(), dialogue.lines.end()),
             (std::vector<std::string_view>{W1251("Вопрос"), W1251("Ответ"), W1251("Ещё\n")}));
+  EXPECT_EQ(dialogue.decision.encoding, TextEncoding::Utf8);
+  EXPECT_FALSE(dialogue.decision.Notable());
   EXPECT_EQ(ReadDialogue(dir / "missing.txt", dialogue), FsError::FileNotFound);
   EXPECT_TRUE(dialogue.lines.empty());
+}
+
+// What was decided about a file's encoding stays with its text, for the import to report.
+TEST(DialogueFile, KeepsWhatWasDecidedAboutTheEncoding) {
+  test::TempFolder dir;
+  dir.Write("marked.txt", "\xEF\xBB\xBF" + W1251("Вопрос\r\nОтвет\r\n"));
+  dir.Write("stray.txt",
+            "Вопрос\r\nОтв\xFF"
+            "ет\r\n");
+  DialogueText dialogue;
+  ASSERT_EQ(ReadDialogue(dir / "marked.txt", dialogue), FsError::None);
+  EXPECT_EQ(dialogue.text, W1251("Вопрос\r\nОтвет\r\n"));
+  EXPECT_EQ(dialogue.decision.encoding, TextEncoding::Windows1251);
+  EXPECT_TRUE(dialogue.decision.guessed);
+  ASSERT_EQ(ReadDialogue(dir / "stray.txt", dialogue, false), FsError::None);
+  EXPECT_EQ(dialogue.text, W1251("Вопрос\r\nОтв?ет\r\n"));
+  EXPECT_EQ(dialogue.lineCount, 2u);
+  EXPECT_EQ(dialogue.decision.encoding, TextEncoding::Utf8);
+  EXPECT_EQ(dialogue.decision.loss.badBytes, 1u);
+}
+
+// A dialogue from a pipe is read up to the limit and refused past it, leaving nothing behind.
+TEST(DialogueFile, InputPastTheLimitIsRefused) {
+  DialogueText dialogue;
+  EXPECT_EQ(ReadDialogue("/dev/zero", dialogue, true, size_t{1} << 16), FsError::TooLarge);
+  EXPECT_TRUE(dialogue.text.empty());
+  EXPECT_TRUE(dialogue.lines.empty());
+  EXPECT_EQ(dialogue.lineCount, 0u);
 }
 
 // Taking the lines one by one gives the lines the line rules give, for lines of every length
