@@ -1,5 +1,7 @@
 #include "app/core.h"
 
+#include <new>
+
 #include "common/cp1251.h"
 #include "common/texts.h"
 #include "engine/engine_texts.h"
@@ -51,8 +53,11 @@ bool Core::HoldWorkingCopy(bool indexed) {
   if (!base_) {
     std::unique_ptr<WorkingBase> base =
         spare_ ? std::move(spare_) : std::make_unique<WorkingBase>();
-    if (base->Reload(places_.AppFile(kSentList), places_.AppFile(kWordList)) != FsError::None) {
-      window_.ErrorBox(W(text::kCannotReadWorkingCopy), std::string(text::kTitle));
+    const FsError e = base->Reload(places_.AppFile(kSentList), places_.AppFile(kWordList));
+    if (e != FsError::None) {
+      window_.ErrorBox(
+          W(e == FsError::OutOfMemory ? text::kTurnOutOfMemory : text::kCannotReadWorkingCopy),
+          std::string(text::kTitle));
       return false;
     }
     base_ = std::move(base);
@@ -115,22 +120,34 @@ void Core::Turn() {
     return;
   }
   const bool ownHold = !base_;
-  if (ownHold && !HoldWorkingCopy(false)) return;  // nothing shown; the phrase stays
-
-  if (phrase.size() > 2) {
-    phrase[0] = ToUpper1251(phrase[0]);
-    window_.SetInputText(phrase);
-  }
-  ShowAns(phrase, 1);
-  ExtrWords(RemoveSigns(phrase));
-  while (!Answer(ExtrBiggest())) delBiggest();
-
   const std::string question = state_.Question;
-  UpdateBase();
-  if (ownHold && !ReleaseWorkingCopy()) {
-    // Nothing was learned: the next phrase answers the same question, and the phrase stays in
-    // the input line.
+  try {
+    if (ownHold && !HoldWorkingCopy(false)) return;  // nothing shown; the phrase stays
+
+    if (phrase.size() > 2) {
+      phrase[0] = ToUpper1251(phrase[0]);
+      window_.SetInputText(phrase);
+    }
+    ShowAns(phrase, 1);
+    ExtrWords(RemoveSigns(phrase));
+    while (!Answer(ExtrBiggest())) delBiggest();
+
+    UpdateBase();
+    if (ownHold && !ReleaseWorkingCopy()) {
+      // Nothing was learned: the next phrase answers the same question, and the phrase stays
+      // in the input line.
+      state_.Question = question;
+      return;
+    }
+  } catch (const std::bad_alloc&) {
+    // Memory ran out before the files were written (each is replaced whole or not at all), so
+    // they hold what they held before the turn. The copy in memory may be half-learned: it goes.
+    if (ownHold) {
+      base_.reset();
+      spare_.reset();
+    }
     state_.Question = question;
+    window_.ErrorBox(W(text::kTurnOutOfMemory), std::string(text::kTitle));
     return;
   }
   window_.SetInputText("");

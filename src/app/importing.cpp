@@ -9,8 +9,10 @@
 #include <string_view>
 
 #include "app/core.h"
+#include "common/text_file.h"
 #include "common/texts.h"
 #include "engine/working_base.h"
+#include "import/decoding_report.h"
 #include "import/import_run.h"
 #include "import/import_texts.h"
 
@@ -20,9 +22,9 @@ namespace {
 
 std::string ImportTitle() { return W(text::kImportTitle); }
 
-// Opens the file for reading and closes it again.
+// Opens the file for reading and closes it again, without waiting for a pipe's writer.
 FsError TestReadable(const std::filesystem::path& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return FsErrorFromErrno(errno);
   struct stat st {};
   const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
@@ -35,6 +37,11 @@ FsError TestReadable(const std::filesystem::path& file) {
 class DialogProgress : public ImportObserver {
  public:
   DialogProgress(WindowPort& window, ImportDialogPort& dialog) : window_(window), dialog_(dialog) {}
+
+  // A guessed encoding or replaced bytes are told in a box before learning begins.
+  void Decoded(const TextDecision& decision) override {
+    if (decision.Notable()) window_.WarningBox(DecodingNotice(decision), ImportTitle());
+  }
 
   void LinesCounted(size_t lines) override {
     dialog_.ShowTotal(W(text::kTotalLabel) + std::to_string(lines));
@@ -148,11 +155,14 @@ void Core::Importing(const std::filesystem::path& Import, const std::string& Exp
   DialogProgress progress(window_, dialog);
   const ImportOutcome outcome =
       RunImport({Import, workingCopy, workingCopy, twoKeys, repeatCheck}, state_, &progress);
+  static_assert(kInputLimit == size_t{1} << 30, "the message names the limit");
+  if (outcome.error == FsError::OutOfMemory) return abandon(text::kImportOutOfMemory, true);
   switch (outcome.step) {
     case ImportStep::Prepare:
       return abandon(text::kImportCannotPrepare, true);
     case ImportStep::Learn:
-      return abandon(text::kCannotReadFile, true);
+      return abandon(
+          outcome.error == FsError::TooLarge ? text::kImportTooLarge : text::kCannotReadFile, true);
     case ImportStep::Store:
       return abandon(text::kImportCannotSave, true);
     case ImportStep::Done:

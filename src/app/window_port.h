@@ -31,9 +31,11 @@ class WindowPort {
 
   // Prompts. Question: question icon, Yes and No, Yes the default. WarningQuestion: error
   // icon, Yes and No, No the default. Both return true for Yes. ErrorBox: error icon, OK.
+  // WarningBox: warning icon, OK.
   virtual bool Question(const std::string& text, const std::string& title) = 0;
   virtual bool WarningQuestion(const std::string& text, const std::string& title) = 0;
   virtual void ErrorBox(const std::string& text, const std::string& title) = 0;
+  virtual void WarningBox(const std::string& text, const std::string& title) = 0;
 
   // Opens the settings dialog modally over the main window and returns when it has closed.
   // Does nothing while a settings dialog is open already.

@@ -14,6 +14,8 @@ inline constexpr std::string_view kCannotReadWorkingCopy =
 inline constexpr std::string_view kCannotWriteWorkingCopy =
     "Не удалось записать рабочую копию базы (файлы SentList.dat и WordList.dat в папке "
     "программы). Последняя фраза не выучена; прежние файлы базы остались целыми.";
+inline constexpr std::string_view kTurnOutOfMemory =
+    "Не хватило памяти, чтобы обработать фразу. Она не выучена; файлы базы остались прежними.";
 
 // Forgetting the last answer: the question shows the answer between the two parts.
 inline constexpr std::string_view kForgetAnswerBefore = "Забыть последний ответ «";

@@ -1,5 +1,6 @@
 #include "import/import_run.h"
 
+#include <new>
 #include <string>
 
 #include "common/text_file.h"
@@ -30,47 +31,58 @@ FsError StoreBase(const WorkingBase& base, const BaseFiles& to) {
 
 ImportOutcome RunImport(const ImportJob& job, ConversationState& state, ImportObserver* observer) {
   ImportOutcome outcome;
-  auto fail = [&](ImportStep step, FsError e) {
+  ImportStep step = ImportStep::Prepare;
+  auto fail = [&](FsError e) {
     state.ImportRunning = false;
     outcome.step = step;
     outcome.error = e;
+    outcome.counts = {};
     return outcome;
   };
 
-  // 1. Prepare the target: the base to add to, or the seed of a new one, with the indexes that
-  //    keep learning linear.
-  WorkingBase base;
-  if (!job.addTo) {
-    PlantSeed(base);
-  } else if (const FsError e = base.Load(job.addTo->sentList, job.addTo->wordList);
-             e != FsError::None) {
-    return fail(ImportStep::Prepare, e);
-  }
-  base.BuildIndexes();
-
-  // 2. Learn: the dialogue file is read whole, then every pair is learned in file order.
-  state.TwoKeys = job.twoKeys;
-  state.RepeatCheck = job.repeatCheck;
-  state.ImportRunning = true;
-  {
-    DialogueText dialogue;
-    if (const FsError e = ReadDialogue(job.dialogue, dialogue, false); e != FsError::None) {
-      return fail(ImportStep::Learn, e);
+  try {
+    // 1. Prepare the target: the base to add to, or the seed of a new one, with the indexes
+    //    that keep learning linear.
+    WorkingBase base;
+    if (!job.addTo) {
+      PlantSeed(base);
+    } else if (const FsError e = base.Load(job.addTo->sentList, job.addTo->wordList);
+               e != FsError::None) {
+      return fail(e);
     }
-    if (observer) observer->LinesCounted(dialogue.lineCount);
-    // A pair adds its answer once a pass at most, or once with the repeat check.
-    const size_t added = LearningCompares(state) ? 1 : static_cast<size_t>(LearningPasses(state));
-    base.ReserveSentences(dialogue.lineCount / 2 * added, dialogue.text.size() * added);
-    outcome.counts = LearnDialogue(base, state, dialogue.text, observer);
-  }  // the dialogue's memory is given back before the base is written
-  state.ImportRunning = false;
+    base.BuildIndexes();
 
-  // 3. Store: both files written once.
-  if (base.Changed() || job.addTo != job.storeTo) {
-    if (const FsError e = StoreBase(base, job.storeTo); e != FsError::None) {
-      return fail(ImportStep::Store, e);
+    // 2. Learn: the dialogue file is read whole, then every pair is learned in file order.
+    step = ImportStep::Learn;
+    state.TwoKeys = job.twoKeys;
+    state.RepeatCheck = job.repeatCheck;
+    state.ImportRunning = true;
+    {
+      DialogueText dialogue;
+      if (const FsError e = ReadDialogue(job.dialogue, dialogue, false, job.inputLimit);
+          e != FsError::None) {
+        return fail(e);
+      }
+      if (observer) observer->Decoded(dialogue.decision);
+      if (observer) observer->LinesCounted(dialogue.lineCount);
+      // A pair adds its answer once a pass at most, or once with the repeat check.
+      const size_t added = LearningCompares(state) ? 1 : static_cast<size_t>(LearningPasses(state));
+      base.ReserveSentences(dialogue.lineCount / 2 * added, dialogue.text.size() * added);
+      outcome.counts = LearnDialogue(base, state, dialogue.text, observer);
+    }  // the dialogue's memory is given back before the base is written
+    state.ImportRunning = false;
+
+    // 3. Store: both files written once.
+    step = ImportStep::Store;
+    if (base.Changed() || job.addTo != job.storeTo) {
+      if (const FsError e = StoreBase(base, job.storeTo); e != FsError::None) return fail(e);
     }
+  } catch (const std::bad_alloc&) {
+    // Everything learned is given back on the way here; each file is replaced whole or not at
+    // all, so the files hold what they held before.
+    return fail(FsError::OutOfMemory);
   }
+  outcome.step = ImportStep::Done;
   return outcome;
 }
 

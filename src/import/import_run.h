@@ -3,10 +3,12 @@
 // one), learn every pair of the file, store the learned base.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 
 #include "common/fs_error.h"
+#include "common/text_file.h"
 #include "engine/state.h"
 #include "engine/working_base.h"
 #include "import/learn_dialogue.h"
@@ -26,6 +28,7 @@ struct ImportJob {
   BaseFiles storeTo;               // where the learned base is written
   bool twoKeys = false;
   bool repeatCheck = false;
+  size_t inputLimit = kInputLimit;  // the most read from a dialogue that is a pipe or a device
 };
 
 // The step an import ended at: Done when it ran through, otherwise the step that failed.
@@ -33,7 +36,7 @@ enum class ImportStep { Prepare, Learn, Store, Done };
 
 struct ImportOutcome {
   ImportStep step = ImportStep::Done;
-  FsError error = FsError::None;  // why the step failed
+  FsError error = FsError::None;  // why the step failed; OutOfMemory when memory ran out
   ImportCounts counts;            // what was learned, once the learning has run
 };
 
@@ -47,8 +50,10 @@ FsError StoreBase(const WorkingBase& base, const BaseFiles& to);
 
 // Runs the import: the job's options go into the state's TwoKeys and RepeatCheck, and
 // ImportRunning is on while the pairs are learned. The dialogue file is read whole, then
-// learned; the observer hears its count of lines and the progress. The learned base is stored
-// unless it is the base it was read from and learning left it as it was.
+// learned; the observer hears how it was decoded, its count of lines and the progress. The
+// learned base is stored unless it is the base it was read from and learning left it as it
+// was. Memory running out at any step ends the import at that step with OutOfMemory; the
+// files stay as they were.
 ImportOutcome RunImport(const ImportJob& job, ConversationState& state, ImportObserver* observer);
 
 }  // namespace pvx

@@ -6,13 +6,16 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <system_error>
 
 #include "base/places.h"
+#include "common/text_file.h"
 #include "common/texts.h"
 #include "engine/state.h"
+#include "import/decoding_report.h"
 #include "import/import_run.h"
 
 namespace pvx {
@@ -23,11 +26,15 @@ constexpr std::string_view kName = "parlovex-import: ";
 constexpr std::string_view kUsage =
     "usage: parlovex-import [--append] [--two-keys] [--repeat-check] DIALOGUE_FILE BASE_FOLDER\n"
     "  Learns every question/answer pair of DIALOGUE_FILE (one utterance per line, dialogues\n"
-    "  separated by \"-----\", Windows-1251 or UTF-8) into the base in BASE_FOLDER.\n"
+    "  separated by \"-----\", Windows-1251, UTF-8 or UTF-16) into the base in BASE_FOLDER.\n"
+    "  DIALOGUE_FILE may be a pipe or a device, such as /dev/stdin; at most 1 GiB is read\n"
+    "  from it. A warning says when its encoding was guessed or bytes had to be replaced.\n"
     "  Without --append BASE_FOLDER must not exist; it is made with a new base.\n"
     "  --append        add to the base in BASE_FOLDER (SentList.dat and WordList.dat)\n"
     "  --two-keys      learn each answer under the two longest words of its question\n"
     "  --repeat-check  reuse an equal sentence of the base instead of adding it again\n";
+
+static_assert(kInputLimit == size_t{1} << 30, "the usage names the limit");
 
 struct Options {
   bool append = false;
@@ -39,12 +46,17 @@ struct Options {
 
 std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
 
-std::string_view Reason(FsError e) {
+std::string Reason(FsError e, size_t inputLimit) {
   switch (e) {
     case FsError::FileNotFound:
       return "no such file or folder";
     case FsError::FolderExists:
       return "it exists already";
+    case FsError::TooLarge:
+      return "it is a pipe or a device that gives more than " + std::to_string(inputLimit) +
+             " bytes, the most that is read from one";
+    case FsError::OutOfMemory:
+      return "not enough memory";
     default:
       return "no access, or not a regular file";
   }
@@ -55,6 +67,13 @@ std::string_view Reason(FsError e) {
 class ToolProgress : public ImportObserver {
  public:
   ToolProgress(std::ostream& err, bool bar) : err_(err), bar_(bar) {}
+
+  // A line for each guess and each kind of replacement, before learning begins.
+  void Decoded(const TextDecision& decision) override {
+    for (const std::string& line : DecodingWarnings(decision)) {
+      err_ << kName << "warning: " << line << '\n';
+    }
+  }
 
   void LinesCounted(size_t lines) override { total_ = lines; }
 
@@ -127,8 +146,10 @@ std::optional<Options> Parse(const std::vector<std::string>& args, std::ostream&
 
 }  // namespace
 
-int RunImportTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                  bool progressBar) {
+namespace {
+
+int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+            bool progressBar, size_t inputLimit) {
   const auto started = std::chrono::steady_clock::now();
   bool help = false;
   const std::optional<Options> options = Parse(args, err, help);
@@ -147,6 +168,7 @@ int RunImportTool(const std::vector<std::string>& args, std::ostream& out, std::
   job.dialogue = options->dialogue;
   job.twoKeys = options->twoKeys;
   job.repeatCheck = options->repeatCheck;
+  job.inputLimit = inputLimit;
   std::filesystem::path staging;
   std::error_code ec;
   if (options->append) {
@@ -173,7 +195,7 @@ int RunImportTool(const std::vector<std::string>& args, std::ostream& out, std::
         (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) {
       err << kName << "cannot make the folder " << Quoted(folder) << ": "
-          << Reason(FsErrorFromErrno(errno)) << '\n';
+          << Reason(FsErrorFromErrno(errno), inputLimit) << '\n';
       return 1;
     }
     staging = pattern;
@@ -196,18 +218,23 @@ int RunImportTool(const std::vector<std::string>& args, std::ostream& out, std::
     if (renamed) outcome = {ImportStep::Store, FsError::Other, {}};
     if (outcome.step != ImportStep::Done) std::filesystem::remove_all(staging, ec);
   }
+  if (outcome.error == FsError::OutOfMemory) {
+    err << kName << "not enough memory to import " << Quoted(options->dialogue)
+        << "; nothing was changed\n";
+    return 1;
+  }
   switch (outcome.step) {
     case ImportStep::Prepare:
-      err << kName << "cannot read the base in " << Quoted(folder) << ": " << Reason(outcome.error)
-          << '\n';
+      err << kName << "cannot read the base in " << Quoted(folder) << ": "
+          << Reason(outcome.error, inputLimit) << '\n';
       return 1;
     case ImportStep::Learn:
       err << kName << "cannot read the dialogue file " << Quoted(options->dialogue) << ": "
-          << Reason(outcome.error) << '\n';
+          << Reason(outcome.error, inputLimit) << '\n';
       return 1;
     case ImportStep::Store:
       err << kName << "cannot write the base into " << Quoted(folder) << ": "
-          << Reason(outcome.error) << '\n';
+          << Reason(outcome.error, inputLimit) << '\n';
       return 1;
     case ImportStep::Done:
       break;
@@ -223,6 +250,20 @@ int RunImportTool(const std::vector<std::string>& args, std::ostream& out, std::
       << " pairs, added " << counts.sentencesAdded << " sentences and " << counts.keywordLinesAdded
       << " keyword lines in " << time << " s\n";
   return 0;
+}
+
+}  // namespace
+
+int RunImportTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                  bool progressBar, size_t inputLimit) {
+  try {
+    return RunTool(args, out, err, progressBar, inputLimit);
+  } catch (const std::bad_alloc&) {
+    // The import itself reports memory running out as a failed step and cleans up after
+    // itself; this is for what is left, such as the messages.
+    err << kName << "not enough memory\n";
+    return 1;
+  }
 }
 
 }  // namespace pvx

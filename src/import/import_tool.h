@@ -5,17 +5,22 @@
 //   parlovex-import [--append] [--two-keys] [--repeat-check] DIALOGUE_FILE BASE_FOLDER
 #pragma once
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "common/text_file.h"
 
 namespace pvx {
 
 // Runs the tool with its arguments (without the program name). The summary goes to `out`,
 // progress and errors to `err`; `progressBar` draws a bar (for a terminal) instead of
-// occasional progress lines. Returns the exit status: 0 on success, 1 when the import
-// failed, 2 for wrong arguments. On failure no file or folder has been changed.
+// occasional progress lines. A dialogue file that is a pipe or a device is read up to
+// `inputLimit` bytes and refused past them. Returns the exit status: 0 on success, 1 when the
+// import failed (memory running out among the causes), 2 for wrong arguments. On failure no
+// file or folder has been changed.
 int RunImportTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                  bool progressBar);
+                  bool progressBar, size_t inputLimit = kInputLimit);
 
 }  // namespace pvx

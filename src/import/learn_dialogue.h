@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/text_decoding.h"
 #include "engine/state.h"
 #include "engine/working_base.h"
 #include "import/cadence.h"
@@ -26,6 +27,9 @@ struct ImportCounts {
 class ImportObserver {
  public:
   virtual ~ImportObserver() = default;
+  // How the dialogue file's bytes became text, once it has been read: the user is to hear of
+  // a guess and of what was replaced (DecodingWarnings, DecodingNotice).
+  virtual void Decoded(const TextDecision& /*decision*/) {}
   // The lines the dialogue file holds, counted once it has been read, before learning begins.
   virtual void LinesCounted(size_t lines) = 0;
   // How far learning has come: the lines read and pairs learned so far, and the answer learned

@@ -358,6 +358,10 @@ void MainW::ErrorBox(const std::string& text, const std::string& title) {
   ShowError(this, ToQt(text), ToQt(title));
 }
 
+void MainW::WarningBox(const std::string& text, const std::string& title) {
+  ShowWarning(this, ToQt(text), ToQt(title));
+}
+
 void MainW::ProcessEvents() { QCoreApplication::processEvents(); }
 
 }  // namespace pvx::ui

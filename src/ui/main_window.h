@@ -81,6 +81,7 @@ class MainW : public QWidget, public WindowPort {
   bool Question(const std::string& text, const std::string& title) override;
   bool WarningQuestion(const std::string& text, const std::string& title) override;
   void ErrorBox(const std::string& text, const std::string& title) override;
+  void WarningBox(const std::string& text, const std::string& title) override;
   void OpenSettingsDialog() override;
   void ProcessEvents() override;
 

@@ -80,6 +80,16 @@ void ShowError(QWidget* parent, const QString& text, const QString& title) {
   box.exec();
 }
 
+void ShowWarning(QWidget* parent, const QString& text, const QString& title) {
+  if (Hook()) {
+    Hook()({PromptRecord::WarningBox, text, title});
+    return;
+  }
+  QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+  box.setDefaultButton(QMessageBox::Ok);
+  box.exec();
+}
+
 FontChoice ChooseFont(QWidget* parent, const QString& title, const FontChoice& start) {
   if (Hook()) {
     const QVariant answer = Hook()({PromptRecord::Font, QString(), title});

@@ -1,5 +1,5 @@
-// The standard prompts (question, warning question, error) and choosers (font, colour, file)
-// with Russian button captions, plus a hook that lets tests answer them without a box.
+// The standard prompts (question, warning question, error, warning) and choosers (font, colour,
+// file) with Russian button captions, plus a hook that lets tests answer them without a box.
 #pragma once
 
 #include <QString>
@@ -18,6 +18,8 @@ bool AskQuestion(QWidget* parent, const QString& text, const QString& title);
 bool AskWarning(QWidget* parent, const QString& text, const QString& title);
 // Error icon, OK.
 void ShowError(QWidget* parent, const QString& text, const QString& title);
+// Warning icon, OK.
+void ShowWarning(QWidget* parent, const QString& text, const QString& title);
 
 struct FontChoice {
   QString family;
@@ -36,11 +38,11 @@ std::optional<QString> ChooseOpenFile(QWidget* parent, const QString& title,
 
 // Test hook: when set, every prompt and chooser asks it instead of showing a box.
 struct PromptRecord {
-  enum Kind { Question, Warning, Error, Font, Colour, File } kind;
+  enum Kind { Question, Warning, Error, Font, Colour, File, WarningBox } kind;
   QString text, title;
 };
-// Answers: bool for Question/Warning (ignored for Error); FontChoice, int or QString for the
-// choosers, QVariant() meaning Cancel.
+// Answers: bool for Question/Warning (ignored for Error and WarningBox); FontChoice, int or
+// QString for the choosers, QVariant() meaning Cancel.
 using PromptHook = std::function<QVariant(const PromptRecord&)>;
 void SetPromptHook(PromptHook hook);  // an empty function shows real boxes again
 

@@ -1,6 +1,7 @@
 // The import dialog's Start button and the import procedure, through a fake window and a fake
 // import dialog.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <initializer_list>
 #include <string>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "support/core_fixture.h"
+#include "support/odd_input.h"
 
 namespace pvx {
 namespace {
@@ -290,6 +292,60 @@ TEST_F(ImportTest, DialogueFileGoneBeforeTheCountIsReportedAndNothingStored) {
   EXPECT_EQ(window.prompts[1].text, W1251("Не могу прочитать файл."));
   EXPECT_EQ(dir.Read("BaseНовая/SentList.dat"), Lines1251({"Привет", "Ответ"}));
   EXPECT_EQ(dir.Read("SentList.dat"), Lines1251({"Привет", "Учёба"}));
+}
+
+// A guessed encoding is told in a box of the dialog's title before learning, and the text is
+// learned as what it holds.
+TEST_F(ImportTest, GuessedEncodingIsToldInAWarningBox) {
+  dir.Write("dialogue.txt", "\xEF\xBB\xBF" + Lines1251({"Как погода сегодня?", "Солнечно"}));
+  window.answers = {false, false};  // do not save; do not load
+  ASSERT_EQ(Start("Новая"), ImportStartOutcome::Imported);
+  const std::string notice = W1251(
+      "Файл начинается с метки UTF-8, но его текст не в кодировке UTF-8: он прочитан как текст "
+      "в кодировке Windows-1251. | Импорт диалога");
+  EXPECT_EQ(Prompts(), (std::vector<std::pair<Prompt::Kind, std::string>>{
+                           {Prompt::kQuestion, kSaveQuestion},
+                           {Prompt::kWarningBox, notice},
+                           {Prompt::kQuestion, kLoadQuestion}}));
+  EXPECT_EQ(dir.Read("BaseНовая/SentList.dat"), Lines1251({"Привет", "Солнечно"}));
+}
+
+// A named pipe that nobody writes to is not waited on: it reads as an empty dialogue.
+TEST_F(ImportTest, NamedPipeWithoutAWriterIsNotWaitedOn) {
+  ASSERT_EQ(::mkfifo((dir / "dialogue.txt").c_str(), 0600), 0);
+  window.answers = {false, false};  // do not save; do not load
+  ASSERT_EQ(Start("Новая"), ImportStartOutcome::Imported);
+  EXPECT_EQ(Prompts(),
+            (std::vector<std::pair<Prompt::Kind, std::string>>{
+                {Prompt::kQuestion, kSaveQuestion}, {Prompt::kQuestion, kLoadQuestion}}));
+  EXPECT_EQ(dir.Read("BaseНовая/SentList.dat"), Lines1251({"Привет"}));
+}
+
+// Memory running out during an import is an error box; the stored bases stay as they were and
+// the working copy is the current base again.
+TEST_F(ImportTest, RunningOutOfMemoryIsAnErrorBoxAndTheBasesStay) {
+  if (!test::CanLimitMemory()) GTEST_SKIP() << "the sanitizers reserve too much address space";
+  StoredBase("BaseЦель", Lines1251({"Привет", "Цель"}), Lines1251({"Привет>1-"}));
+  window.answers = {true, false};  // append; do not save
+  const auto import = [&] {
+    const ImportStartOutcome outcome =
+        core.StartImport(dialog, "/dev/zero", W1251("Цель"), true, true);
+    const std::string error = W1251(
+        "Не хватило памяти для импорта этого файла. Импорт прерван, базы остались прежними. | "
+        "Импорт диалога");
+    return outcome == ImportStartOutcome::Imported &&
+           Prompts() ==
+               std::vector<std::pair<Prompt::Kind, std::string>>{
+                   {Prompt::kWarning, kExistsQuestion},
+                   {Prompt::kQuestion, kSaveQuestion},
+                   {Prompt::kError, error}} &&
+           dir.Read("BaseЦель/SentList.dat") == Lines1251({"Привет", "Цель"}) &&
+           dir.Read("BaseЦель/WordList.dat") == Lines1251({"Привет>1-"}) &&
+           dir.Read("SentList.dat") == Lines1251({"Привет", "Учёба"}) && dialog.closed &&
+           !core.State().ImportRunning;
+  };
+  EXPECT_EXIT(test::RunWithLittleMemory(size_t{96} << 20, import), ::testing::ExitedWithCode(0),
+              "");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "app/prop_window_logic.h"
 #include "common/texts.h"
@@ -274,6 +275,21 @@ TEST_F(LoadPropertiesTest, TheDialogOpenedByAFailedLoadRunsTheLoaderInsideIt) {
             "Default\r\n 1\r\nArial\r\n 11\r\n 1\r\n 0\r\n 204\r\n 16128\r\n 12374977\r\n 1\r\n");
   EXPECT_FALSE(dir.Exists("BaseGone"));  // the save question was answered No
   EXPECT_EQ(window.inputCaret, 1);
+}
+
+// Pipes where the settings file and a stored base's file belong are unreadable, never waited
+// on: the start goes on with the defaults and the load error.
+TEST_F(LoadPropertiesTest, PipesInPlaceOfTheSettingsAndBaseFilesAreNotWaitedOn) {
+  std::filesystem::remove(dir / "BaseDefault" / "SentList.dat");
+  ASSERT_EQ(::mkfifo((dir / "BaseDefault" / "SentList.dat").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((dir / "PVX.ini").c_str(), 0600), 0);
+  core.Start();
+  EXPECT_EQ(core.Transcript(), kGreeting + kLoadError + kInstruction);
+  EXPECT_EQ(dir.Read("PVX.ini"), kDefaultsFile);
+  EXPECT_EQ(core.State().BaseName, "Default");
+  EXPECT_EQ(dir.Read("WordList.dat"), "k>1-\r\n");
+  EXPECT_EQ(std::filesystem::status(dir / "BaseDefault" / "SentList.dat").type(),
+            std::filesystem::file_type::fifo);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "common/cp1251.h"
 #include "support/engine_fixture.h"
+#include "support/odd_input.h"
 
 namespace pvx::test {
 namespace {
@@ -134,6 +135,28 @@ TEST_F(TurnTest, UnreadableWorkingCopyEndsTheTurnBeforeAnythingIsShown) {
   EXPECT_EQ(window.input, W1251("привет"));
   EXPECT_EQ(core.State().Question, W1251("Здорово"));
   EXPECT_EQ(Sentences(), Lines1251({"Привет"}));
+}
+
+// Memory running out in a turn is an error box; the files stay as they were and the phrase is
+// not learned.
+TEST_F(TurnTest, RunningOutOfMemoryIsAnErrorBoxAndTheFilesStay) {
+  if (!CanLimitMemory()) GTEST_SKIP() << "the sanitizers reserve too much address space";
+  // A keyword list of a million short lines: small on disk, large once split into lines.
+  std::string keywords;
+  for (int i = 0; i < 1 << 20; ++i) keywords += "k>1-\r\n";
+  folder.Write("SentList.dat", W1251("Привет\r\n"));
+  folder.Write("WordList.dat", keywords);
+  const auto turn = [&] {
+    Say("привет, как дела?");
+    return window.prompts.size() == 1 && window.prompts[0].kind == Prompt::kError &&
+           window.prompts[0].text ==
+               W1251(
+                   "Не хватило памяти, чтобы обработать фразу. Она не выучена; файлы базы "
+                   "остались прежними.") &&
+           Keywords() == keywords && Sentences() == W1251("Привет\r\n") &&
+           core.State().Question == W1251("Здорово");
+  };
+  EXPECT_EXIT(RunWithLittleMemory(size_t{24} << 20, turn), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(TurnTest, AnswerOutsideATurnReadsTheFilesItselfAndWritesNothing) {

@@ -1,15 +1,11 @@
 #include "common/text_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <stdexcept>
 #include <string>
 
+#include "support/odd_input.h"
 #include "support/temp_folder.h"
 
 namespace pvx {
@@ -23,9 +19,7 @@ struct SplitCase {
 
 class SplitLinesTest : public ::testing::TestWithParam<SplitCase> {};
 
-TEST_P(SplitLinesTest, FollowsTheLineRules) {
-  EXPECT_EQ(SplitLines(GetParam().bytes), GetParam().lines);
-}
+TEST_P(SplitLinesTest, FollowsTheLineRules) { EXPECT_EQ(SplitLines(GetParam().bytes), GetParam().lines); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SplitLinesTest,
@@ -82,33 +76,13 @@ TEST(TextFileTest, CopyOverAnExistingTargetKeepsItWhenTheSourceIsMissing) {
   EXPECT_EQ(dir.Read("t"), std::string("a\0b\r\n", 5));
 }
 
-// A pipe holding `bytes`, its writing end closed, as a path that opens it again.
-class FilledPipe {
- public:
-  explicit FilledPipe(std::string_view bytes) {
-    int fds[2];
-    if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
-    read_ = fds[0];
-    // Small enough for the pipe's buffer, so the write does not wait for a reader.
-    if (::write(fds[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-      throw std::runtime_error("write failed");
-    }
-    ::close(fds[1]);
-  }
-  ~FilledPipe() { ::close(read_); }
-  std::filesystem::path Path() const { return "/dev/fd/" + std::to_string(read_); }
-
- private:
-  int read_ = -1;
-};
-
 // Base and settings files are read only when they are regular files; anything else is
 // unreadable and is found out at once, never waited on.
 TEST(TextFileTest, OnlyRegularFilesAreReadAsBaseFiles) {
   test::TempFolder dir;
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   std::filesystem::create_directory(dir / "folder");
-  const FilledPipe pipe("a\r\n");
+  const test::FilledPipe pipe("a\r\n");
   for (const std::filesystem::path& path :
        {dir / "fifo", dir / "folder", std::filesystem::path("/dev/zero"), pipe.Path()}) {
     SCOPED_TRACE(path.string());
@@ -139,7 +113,7 @@ TEST(TextFileTest, InputIsReadUpToItsLimit) {
                {"far past the limit", 0, FsError::TooLarge}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const FilledPipe pipe(hundred);
+    const test::FilledPipe pipe(hundred);
     std::string bytes = "old";
     EXPECT_EQ(ReadInput(pipe.Path(), bytes, c.limit), c.result);
     EXPECT_EQ(bytes, c.result == FsError::None ? hundred : "");
@@ -165,34 +139,15 @@ TEST(TextFileTest, InputIsReadUpToItsLimit) {
   EXPECT_EQ(ReadInput(dir.path(), bytes), FsError::Other);
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define PVX_LIMITS_ADDRESS_SPACE 0  // the sanitizers' own memory does not bear a limit
-#else
-#define PVX_LIMITS_ADDRESS_SPACE 1
-#endif
-
-// Runs in a child process: limits the address space to what is in use and 64 MiB more, then
-// reads a device that never ends with a limit far beyond that. Exits 0 when the reading failed
-// with OutOfMemory.
-[[noreturn]] void ReadWithLittleMemory() {
-  size_t pages = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%zu", &pages) != 1) pages = 0;
-    std::fclose(f);
-  }
-  const rlim_t most = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) +
-                      (rlim_t{64} << 20);
-  const rlimit limit{most, most};
-  if (pages == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
-  std::string bytes;
-  const FsError e = ReadInput("/dev/zero", bytes, size_t{1} << 30);
-  std::_Exit(e == FsError::OutOfMemory && bytes.empty() ? 0 : 1);
-}
-
 // With little memory, reading more than fits gives OutOfMemory instead of ending the program.
 TEST(TextFileTest, RunningOutOfMemoryIsAFailureNotACrash) {
-  if (!PVX_LIMITS_ADDRESS_SPACE) GTEST_SKIP() << "sanitizers reserve too much address space";
-  EXPECT_EXIT(ReadWithLittleMemory(), ::testing::ExitedWithCode(0), "");
+  if (!test::CanLimitMemory()) GTEST_SKIP() << "the sanitizers reserve too much address space";
+  const auto readEndless = [] {
+    std::string bytes;
+    return ReadInput("/dev/zero", bytes, size_t{1} << 30) == FsError::OutOfMemory && bytes.empty();
+  };
+  EXPECT_EXIT(test::RunWithLittleMemory(size_t{64} << 20, readEndless),
+              ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/text_file.h"
 #include "support/core_fixture.h"
+#include "support/odd_input.h"
 
 namespace pvx {
 namespace {
@@ -25,9 +27,9 @@ struct ToolRun {
   std::string out, err;
 };
 
-ToolRun Tool(std::vector<std::string> args, bool bar = false) {
+ToolRun Tool(std::vector<std::string> args, bool bar = false, size_t inputLimit = kInputLimit) {
   std::ostringstream out, err;
-  const int status = RunImportTool(args, out, err, bar);
+  const int status = RunImportTool(args, out, err, bar, inputLimit);
   return {status, out.str(), err.str()};
 }
 
@@ -106,6 +108,130 @@ TEST(ImportTool, FailuresSayWhyAndChangeNothing) {
   EXPECT_FALSE(dir.Exists("nobase/SentList.dat"));
   EXPECT_EQ(dir.Read("half/sentlist.dat"), "s\r\n");
   EXPECT_FALSE(dir.Exists("half/WordList.dat"));
+}
+
+// UTF-16 bytes of a text with its byte order mark, little-endian unless told otherwise.
+std::string Utf16(std::u16string_view text, bool mark = true, bool bigEndian = false) {
+  std::string out = mark ? (bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
+  for (const char16_t unit : text) {
+    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    out += bigEndian ? high : low;
+    out += bigEndian ? low : high;
+  }
+  return out;
+}
+
+// Every encoding is learned as the text it holds, and each guess or replacement is a warning
+// line: nothing is stored garbled without a word.
+TEST(ImportTool, EncodingsAreDecidedAndEveryGuessOrReplacementIsWarned) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string dialogue = "Как погода сегодня?\r\nСолнечно\r\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string answer;                 // the sentence learned, UTF-8
+    std::vector<std::string> warnings;  // a piece of each warning line, in order
+  } cases[] = {
+      {"Windows-1251", W1251(dialogue), "Солнечно", {}},
+      {"UTF-8", dialogue, "Солнечно", {}},
+      {"UTF-8 with its mark", mark + dialogue, "Солнечно", {}},
+      {"UTF-16LE with its mark", Utf16(u"Как погода сегодня?\r\nСолнечно\r\n"), "Солнечно", {}},
+      {"UTF-16BE with its mark",
+       Utf16(u"Как погода сегодня?\r\nСолнечно\r\n", true, true),
+       "Солнечно",
+       {}},
+      {"mark before Windows-1251 text",
+       mark + W1251(dialogue),
+       "Солнечно",
+       {"starts with a UTF-8 byte order mark, but its text is not UTF-8: it was read as "
+        "Windows-1251"}},
+      {"UTF-8 but for one stray byte",
+       "Как погода сегодня?\r\nСолн\xFF"
+       "ечно\r\n",
+       "Солн?ечно",
+       {"the file is UTF-8 but for 1 byte, which was replaced by '?'"}},
+      {"UTF-8 with a Windows-1251 word in it",
+       "Как погода сегодня?\r\nСолнечно, " + W1251("жара") + "\r\n",
+       "Солнечно, ????",
+       {"the file is UTF-8 but for 4 bytes, which were replaced by '?'"}},
+      {"UTF-16 without its mark",
+       Utf16(u"Как погода сегодня?\r\nСолнечно\r\n", false),
+       "Солнечно",
+       {"no byte order mark; by its content it was read as UTF-16"}},
+      {"characters Windows-1251 lacks",
+       "Как погода сегодня?\r\nСолнечно \xE2\x98\x80\xF0\x9F\x98\x8E\r\n",
+       "Солнечно ??",
+       {"2 characters that Windows-1251 cannot hold became '?'"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    dir.Write("d.txt", c.bytes);
+    const ToolRun r = Tool({(dir / "d.txt").string(), (dir / "base").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dir.Read("base/SentList.dat"), W1251("Привет\r\n" + c.answer + "\r\n"));
+    EXPECT_TRUE(r.out.starts_with("read 2 lines, learned 1 pairs")) << r.out;
+    std::vector<std::string> warnings;
+    for (const std::string& line : SplitLines(r.err)) {
+      if (line.starts_with("parlovex-import: warning: ")) warnings.push_back(line);
+    }
+    ASSERT_EQ(warnings.size(), c.warnings.size()) << r.err;
+    for (size_t i = 0; i < warnings.size(); ++i) {
+      EXPECT_NE(warnings[i].find(c.warnings[i]), std::string::npos) << warnings[i];
+    }
+  }
+}
+
+// A dialogue from a pipe or a device is read up to the limit and refused past it, with a
+// message and nothing made.
+TEST(ImportTool, PipesAreReadUpToTheLimitAndRefusedPastIt) {
+  TempFolder dir;
+  const std::string dialogue = W1251("Как погода сегодня?\r\nСолнечно\r\n");
+  {
+    const test::FilledPipe pipe(dialogue);
+    const ToolRun r = Tool({pipe.Path().string(), (dir / "fits").string()}, false, dialogue.size());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dir.Read("fits/SentList.dat"), W1251("Привет\r\nСолнечно\r\n"));
+  }
+  {
+    const test::FilledPipe pipe(dialogue);
+    const ToolRun r =
+        Tool({pipe.Path().string(), (dir / "over").string()}, false, dialogue.size() - 1);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot read the dialogue file '" + pipe.Path().string() +
+                         "': it is a pipe or a device that gives more than " +
+                         std::to_string(dialogue.size() - 1) + " bytes"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  const ToolRun endless = Tool({"/dev/zero", (dir / "zero").string()}, false, size_t{1} << 20);
+  EXPECT_EQ(endless.status, 1);
+  EXPECT_NE(endless.err.find("more than 1048576 bytes"), std::string::npos) << endless.err;
+  // Nothing was made but the one base that fitted, not even a hidden folder.
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+  EXPECT_EQ(entries, 1u);
+}
+
+// Memory running out is a message and exit status 1, never an abort, and changes nothing.
+TEST(ImportTool, RunningOutOfMemoryIsAMessage) {
+  if (!test::CanLimitMemory()) GTEST_SKIP() << "the sanitizers reserve too much address space";
+  TempFolder dir;
+  const auto importEndless = [&] {
+    const ToolRun r = Tool({"/dev/zero", (dir / "base").string()});
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) {
+      ++entries;
+    }
+    return r.status == 1 && r.out.empty() &&
+           r.err ==
+               "parlovex-import: not enough memory to import '/dev/zero'; nothing was "
+               "changed\n" &&
+           entries == 0;
+  };
+  EXPECT_EXIT(test::RunWithLittleMemory(size_t{96} << 20, importEndless),
+              ::testing::ExitedWithCode(0), "");
 }
 
 // The dialog's import of `dialogue` into "BaseЦель" with the given options; new base unless

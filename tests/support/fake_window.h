@@ -13,7 +13,7 @@
 namespace pvx::test {
 
 struct Prompt {
-  enum Kind { kQuestion, kWarning, kError } kind;
+  enum Kind { kQuestion, kWarning, kError, kWarningBox } kind;
   std::string text;   // Windows-1251
   std::string title;  // Windows-1251
 };
@@ -69,6 +69,9 @@ class FakeWindow : public WindowPort {
   }
   void ErrorBox(const std::string& text, const std::string& title) override {
     prompts.push_back({Prompt::kError, text, title});
+  }
+  void WarningBox(const std::string& text, const std::string& title) override {
+    prompts.push_back({Prompt::kWarningBox, text, title});
   }
   void OpenSettingsDialog() override {
     if (settingsOpen) return;

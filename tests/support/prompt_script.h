@@ -12,16 +12,16 @@ namespace pvx::test {
 
 class PromptScript {
  public:
-  // Answers in order for every prompt but the error box: bool for a question, FontChoice,
-  // int (0xBBGGRR) or QString for a chooser, QVariant() for a cancelled chooser. A prompt
-  // asked with no answer left is logged with the mark "UNSCRIPTED" and gets No / Cancel.
+  // Answers in order for every prompt but the error and warning boxes: bool for a question,
+  // FontChoice, int (0xBBGGRR) or QString for a chooser, QVariant() for a cancelled chooser. A
+  // prompt asked with no answer left is logged with the mark "UNSCRIPTED" and gets No / Cancel.
   std::deque<QVariant> answers;
   QStringList log;
 
   PromptScript() {
     ui::SetPromptHook([this](const ui::PromptRecord& record) -> QVariant {
       QString line = KindName(record.kind) + '|' + record.title + '|' + record.text;
-      if (record.kind == ui::PromptRecord::Error) {
+      if (record.kind == ui::PromptRecord::Error || record.kind == ui::PromptRecord::WarningBox) {
         log << line;
         return {};
       }
@@ -54,6 +54,7 @@ class PromptScript {
       case ui::PromptRecord::Font: return QStringLiteral("Font");
       case ui::PromptRecord::Colour: return QStringLiteral("Colour");
       case ui::PromptRecord::File: return QStringLiteral("File");
+      case ui::PromptRecord::WarningBox: return QStringLiteral("WarningBox");
     }
     return {};
   }

@@ -34,6 +34,9 @@ class QuietWindow : public WindowPort {
     std::fprintf(stderr, "error box: %s\n", Cp1251ToUtf8(text).c_str());
     if (errorEnds_) std::_Exit(3);
   }
+  void WarningBox(const std::string& text, const std::string&) override {
+    std::fprintf(stderr, "warning box: %s\n", Cp1251ToUtf8(text).c_str());
+  }
   void OpenSettingsDialog() override {}
   void ProcessEvents() override {}
 
