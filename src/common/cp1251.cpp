@@ -213,7 +213,7 @@ std::string Cp1251ToUtf8(std::string_view text) {
 std::string Utf16ToCp1251(std::string_view utf16, bool bigEndian, ConversionLoss& loss) {
   thread_local Converter littleEndian("UTF-8", "UTF-16LE");
   thread_local Converter bigEndianConverter("UTF-8", "UTF-16BE");
-  const iconv_t cd = (bigEndian ? bigEndianConverter : littleEndian).Handle();
+  iconv_t cd = (bigEndian ? bigEndianConverter : littleEndian).Handle();
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
   // Into UTF-8 first, with "?" for what is not UTF-16; the code page is then reached by the
   // UTF-8 rules, which count the characters it lacks.

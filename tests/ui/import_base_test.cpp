@@ -270,6 +270,32 @@ class ImportBaseTest : public QObject {
     // The stored base that was current is untouched (its save was declined).
     QCOMPARE(Q(app.dir.Read("BaseDefault/SentList.dat")), QStringLiteral("Привет\r\n"));
   }
+
+  // A file that is UTF-8 but for one byte: the window shows a warning box with the dialog's
+  // title before the pairs are learned, and the bad byte is stored as "?".
+  void replacedByteIsShownInAWarningBox() {
+    App app;
+    app.dir.Write("dialogue.txt", "Как погода сегодня?\r\nСолн\xFF" "ечно\r\n");
+    PromptScript prompts;
+    ImportBase dialog(app.Core(), app.window.get());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    Box(dialog, "nameBox")->setText(QStringLiteral("Погода"));
+    prompts.answers = {app.Path("dialogue.txt"), false, false};
+    Button(dialog, "browseButton")->click();
+    Button(dialog, "startButton")->click();
+
+    QCOMPARE(prompts.Take(),
+             (QStringList{QStringLiteral("File|Импорт файла|*.txt"),
+                          QStringLiteral("Question|Parlovex|Сохранить изменения текущей базы "
+                                         "[Default] ?"),
+                          QStringLiteral("WarningBox|Импорт диалога|Файл прочитан как текст в "
+                                         "кодировке UTF-8; байтов, недопустимых в ней, заменено "
+                                         "знаком \"?\": 1."),
+                          QStringLiteral("Question|Parlovex|Загрузить новую базу?")}));
+    QCOMPARE(Q(app.dir.Read("BaseПогода/SentList.dat")),
+             QStringLiteral("Привет\r\nСолн?ечно\r\n"));
+  }
 };
 
 QTEST_MAIN(ImportBaseTest)

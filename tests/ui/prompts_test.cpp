@@ -76,13 +76,16 @@ class PromptsTest : public QObject {
     QTest::addColumn<bool>("result");
     QTest::addColumn<int>("icon");
     QTest::addColumn<QString>("defaultCaption");
-    const int question = QMessageBox::Question, error = QMessageBox::Critical;
+    const int question = QMessageBox::Question, error = QMessageBox::Critical,
+              warningIcon = QMessageBox::Warning;
     QTest::newRow("question, Enter is Yes") << "question" << "enter" << true << question << "Да";
     QTest::newRow("question, No") << "question" << "Нет" << false << question << "Да";
     QTest::newRow("question, Esc is No") << "question" << "esc" << false << question << "Да";
     QTest::newRow("warning, Enter is No") << "warning" << "enter" << false << error << "Нет";
     QTest::newRow("warning, Yes") << "warning" << "Да" << true << error << "Нет";
     QTest::newRow("error, Enter") << "error" << "enter" << false << error << "OK";
+    QTest::newRow("warning box, Enter") << "warning box" << "enter" << false << warningIcon
+                                        << "OK";
   }
   void boxes() {
     QFETCH(QString, kind);
@@ -99,13 +102,14 @@ class PromptsTest : public QObject {
     if (kind == QStringLiteral("question")) returned = pvx::ui::AskQuestion(nullptr, text, title);
     if (kind == QStringLiteral("warning")) returned = pvx::ui::AskWarning(nullptr, text, title);
     if (kind == QStringLiteral("error")) pvx::ui::ShowError(nullptr, text, title);
+    if (kind == QStringLiteral("warning box")) pvx::ui::ShowWarning(nullptr, text, title);
     QVERIFY(answering->Seen());
     QCOMPARE(returned, result);
     QCOMPARE(int(seen.icon), icon);
     QCOMPARE(seen.title, title);
     QCOMPARE(seen.text, text);
     QCOMPARE(seen.defaultCaption.toUpper(), defaultCaption.toUpper());
-    if (kind == QStringLiteral("error")) {
+    if (kind == QStringLiteral("error") || kind == QStringLiteral("warning box")) {
       QCOMPARE(seen.captions.size(), 1);
     } else {
       QCOMPARE(seen.captions, (QStringList{QStringLiteral("Да"), QStringLiteral("Нет")}));
@@ -244,12 +248,15 @@ class PromptsTest : public QObject {
                                QStringLiteral("/tmp/a.txt"), QVariant()};
     pvx::ui::SetPromptHook([&](const pvx::ui::PromptRecord& r) {
       asked << r;
-      return r.kind == pvx::ui::PromptRecord::Error ? QVariant() : answers.takeFirst();
+      const bool box = r.kind == pvx::ui::PromptRecord::Error ||
+                       r.kind == pvx::ui::PromptRecord::WarningBox;
+      return box ? QVariant() : answers.takeFirst();
     });
     const FontChoice start{QStringLiteral("Arial"), 11, true, false};
     QVERIFY(pvx::ui::AskQuestion(nullptr, QStringLiteral("q"), QStringLiteral("Parlovex")));
     QVERIFY(!pvx::ui::AskWarning(nullptr, QStringLiteral("w"), QStringLiteral("Parlovex")));
     pvx::ui::ShowError(nullptr, QStringLiteral("e"), QStringLiteral("Parlovex"));
+    pvx::ui::ShowWarning(nullptr, QStringLiteral("n"), QStringLiteral("Импорт диалога"));
     QCOMPARE(pvx::ui::ChooseFont(nullptr, QStringLiteral("f"), start), start);
     answers.takeFirst();
     QCOMPARE(pvx::ui::ChooseColour(nullptr, QStringLiteral("c"), 7), 255);
@@ -260,15 +267,17 @@ class PromptsTest : public QObject {
              std::optional<QString>());
     pvx::ui::SetPromptHook({});
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
-    QCOMPARE(asked.size(), 8);
+    QCOMPARE(asked.size(), 9);
     QCOMPARE(asked[0].kind, pvx::ui::PromptRecord::Question);
     QCOMPARE(asked[0].text, QStringLiteral("q"));
     QCOMPARE(asked[1].kind, pvx::ui::PromptRecord::Warning);
     QCOMPARE(asked[2].kind, pvx::ui::PromptRecord::Error);
-    QCOMPARE(asked[3].kind, pvx::ui::PromptRecord::Font);
-    QCOMPARE(asked[4].kind, pvx::ui::PromptRecord::Colour);
-    QCOMPARE(asked[6].kind, pvx::ui::PromptRecord::File);
-    QCOMPARE(asked[6].title, QStringLiteral("o"));
+    QCOMPARE(asked[3].kind, pvx::ui::PromptRecord::WarningBox);
+    QCOMPARE(asked[3].title, QStringLiteral("Импорт диалога"));
+    QCOMPARE(asked[4].kind, pvx::ui::PromptRecord::Font);
+    QCOMPARE(asked[5].kind, pvx::ui::PromptRecord::Colour);
+    QCOMPARE(asked[7].kind, pvx::ui::PromptRecord::File);
+    QCOMPARE(asked[7].title, QStringLiteral("o"));
   }
 
   void textConversions_data() {
