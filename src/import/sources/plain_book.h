@@ -1,0 +1,15 @@
+// Books in plain text (UTF-8 or Windows-1251, any line ends): a paragraph is a line, or, in a
+// text whose paragraphs are wrapped over several lines, the lines of one paragraph joined.
+#pragma once
+
+#include <string_view>
+
+#include "import/sources/dialogues.h"
+#include "import/sources/source_outcome.h"
+
+namespace pvx {
+
+// Reads the book's replies into `out`. A file that holds a NUL byte is no text.
+SourceOutcome ReadPlainBook(std::string_view bytes, Dialogues& out);
+
+}  // namespace pvx
