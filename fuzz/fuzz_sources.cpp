@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DialogueText file;
   file.Assign(extract.str());
   PairList fromFile, direct;
-  PairDialogue(file.lines, fromFile);
+  PairDialogue(file.text, fromFile);
   PairDialogues(dialogues, direct);
   Check(fromFile.pairs == direct.pairs, "the extracted file teaches other pairs");
   Check(direct.pairs.size() == dialogues.PairCount(), "the pairs are miscounted");

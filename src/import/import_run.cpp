@@ -5,8 +5,10 @@
 #include "common/text_file.h"
 #include "common/texts.h"
 #include "engine/learning.h"
+#include "import/cadence.h"
 #include "import/dialogue_file.h"
 #include "import/import_texts.h"
+#include "import/sources/chained_pairs.h"
 
 namespace pvx {
 
@@ -26,6 +28,21 @@ FsError StoreBase(const WorkingBase& base, const BaseFiles& to) {
     }
   }
   return e;
+}
+
+SourceReading ReadImportSource(const std::filesystem::path& file, SourceFormat format,
+                               const SourceOptions& options, Dialogues& out,
+                               ImportObserver* observer) {
+  Cadence cadence;
+  if (observer) {
+    out.onReply = [&](size_t replies) {
+      // The clock is read only every few replies, as most take far less time than that.
+      if (replies % 64 == 0 && cadence.Due()) observer->RepliesFound(replies, false);
+    };
+  }
+  SourceReading reading = ReadSource(file, format, out, options);
+  out.onReply = nullptr;
+  return reading;
 }
 
 ImportOutcome RunImport(const ImportJob& job, ConversationState& state, ImportObserver* observer) {
@@ -48,11 +65,21 @@ ImportOutcome RunImport(const ImportJob& job, ConversationState& state, ImportOb
   }
   base.BuildIndexes();
 
-  // 2. Learn: the dialogue file is read whole, then every pair is learned in file order.
+  // 2. Learn: the dialogue file is read whole, then every pair is learned in file order; or the
+  //    dialogues read before are learned, each reply as the answer to the one before it.
   state.TwoKeys = job.twoKeys;
   state.RepeatCheck = job.repeatCheck;
   state.ImportRunning = true;
-  {
+  if (job.replies) {
+    const Dialogues& replies = *job.replies;
+    if (observer) observer->RepliesFound(replies.ReplyCount(), true);
+    // Every reply but the first of each dialogue is an answer, added once a pass at most.
+    const size_t added = LearningCompares(state) ? 1 : static_cast<size_t>(LearningPasses(state));
+    base.ReserveSentences(replies.PairCount() * added, replies.TextSize() * added);
+    PairLearner learner(base, state, observer);
+    PairDialogues(replies, learner);
+    outcome.counts = learner.Finish();
+  } else {
     DialogueText dialogue;
     if (const FsError e = ReadDialogue(job.dialogue, dialogue, false); e != FsError::None) {
       return fail(ImportStep::Learn, e);

@@ -1,8 +1,11 @@
-// The headless import tool: learns a dialogue file into a base folder without a window,
-// exactly as the import dialog would, for building bases (the default base among them) from
-// scripts and the build.
+// The headless import tool: learns a dialogue file, a book, subtitles or a chat into a base
+// folder without a window, exactly as the import dialog would, for building bases (the default
+// base among them) from scripts and the build; or writes what a book, subtitles or a chat
+// would teach as a dialogue file, to be read and edited first.
 //
-//   parlovex-import [--append] [--two-keys] [--repeat-check] DIALOGUE_FILE BASE_FOLDER
+//   parlovex-import [--append] [--two-keys] [--repeat-check] [--format FORMAT]
+//                   [--gap SECONDS] FILE BASE_FOLDER
+//   parlovex-import --extract [--format FORMAT] [--gap SECONDS] FILE
 #pragma once
 
 #include <ostream>
@@ -11,8 +14,9 @@
 
 namespace pvx {
 
-// Runs the tool with its arguments (without the program name). The summary goes to `out`,
-// progress and errors to `err`; `progressBar` draws a bar (for a terminal) instead of
+// Runs the tool with its arguments (without the program name). The summary goes to `out` (with
+// --extract, the dialogue file goes there and the summary to `err`), progress and errors to
+// `err`; `progressBar` draws a bar (for a terminal) instead of
 // occasional progress lines. Returns the exit status: 0 on success, 1 when the import
 // failed, 2 for wrong arguments. On failure no file or folder has been changed.
 int RunImportTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,

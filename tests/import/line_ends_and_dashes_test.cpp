@@ -33,7 +33,7 @@ PairList PairsOf(const std::string& bytes) {
   DialogueText dialogue;
   dialogue.Assign(bytes);
   RecordingSink sink;
-  PairDialogue(dialogue.lines, sink);
+  PairDialogue(dialogue.text, sink);
   return sink.pairs;
 }
 

@@ -27,6 +27,9 @@ class Dialogues {
   // The chained pairs the dialogues give: one fewer than the replies of each dialogue.
   size_t PairCount() const { return ReplyCount() - DialogueCount(); }
 
+  // The characters of all replies together.
+  size_t TextSize() const { return text_.size(); }
+
   std::string_view Reply(size_t i) const {
     const size_t from = i == 0 ? 0 : ends_[i - 1];
     return std::string_view(text_).substr(from, ends_[i] - from);

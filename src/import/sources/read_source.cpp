@@ -30,24 +30,35 @@ std::optional<SourceFormat> SourceFormatNamed(std::string_view name) {
   return std::nullopt;
 }
 
+namespace {
+
+// Only the ASCII letters of the name matter here, so a UTF-8 name can be lower-cased byte by
+// byte.
+std::string LowerName(const std::filesystem::path& file) {
+  return Lower1251(file.filename().string());
+}
+
+}  // namespace
+
+SourceFormat FormatByName(const std::filesystem::path& file, SourceFormat format) {
+  if (format != SourceFormat::Auto) return format;
+  const std::string name = LowerName(file);
+  if (name.ends_with(".fb2") || name.ends_with(".fb2.zip")) return SourceFormat::Book;
+  if (name.ends_with(".srt")) return SourceFormat::Subtitles;
+  if (name.ends_with(".json")) return SourceFormat::Telegram;
+  return SourceFormat::Dialogue;
+}
+
 SourceReading ReadSource(const std::filesystem::path& file, SourceFormat format, Dialogues& out,
                          const SourceOptions& options) {
-  // Only the ASCII letters of the name matter here, so a UTF-8 name can be lower-cased
-  // byte by byte.
-  const std::string name = Lower1251(file.filename().string());
-  if (format == SourceFormat::Auto) {
-    if (name.ends_with(".fb2") || name.ends_with(".fb2.zip")) {
-      format = SourceFormat::Book;
-    } else if (name.ends_with(".srt")) {
-      format = SourceFormat::Subtitles;
-    } else if (name.ends_with(".json")) {
-      SourceOutcome outcome = ReadTelegramFile(file, out);
-      if (outcome.error == SourceError::NotThatFormat) return {SourceFormat::Dialogue, {}};
-      return {SourceFormat::Telegram, std::move(outcome)};
-    } else {
-      format = SourceFormat::Dialogue;
-    }
+  const std::string name = LowerName(file);
+  if (format == SourceFormat::Auto && FormatByName(file, format) == SourceFormat::Telegram) {
+    // A .json that is no Telegram export is a dialogue file.
+    SourceOutcome outcome = ReadTelegramFile(file, out);
+    if (outcome.error == SourceError::NotThatFormat) return {SourceFormat::Dialogue, {}};
+    return {SourceFormat::Telegram, std::move(outcome)};
   }
+  format = FormatByName(file, format);
 
   switch (format) {
     case SourceFormat::Telegram:

@@ -27,6 +27,10 @@ struct SourceReading {
   SourceOutcome outcome;
 };
 
+// The format `file` is taken for by its name when `format` is Auto (a .json is taken for a
+// Telegram export until its content says otherwise); any other format as it is.
+SourceFormat FormatByName(const std::filesystem::path& file, SourceFormat format);
+
 // Reads `file` as `format` into `out`. Auto takes .fb2 and .fb2.zip for books, .srt for
 // subtitles, a .json that has the shape of a Telegram export for a chat, and anything else
 // (a plain-text book too) for a dialogue file. A book is read as a zip archive, FictionBook or

@@ -159,7 +159,7 @@ TEST(ChainedPairs, ExtractedDialogueFileLearnsTheSamePairs) {
   DialogueText file;
   file.Assign(out.str());
   RecordingSink fromFile, direct;
-  PairDialogue(file.lines, fromFile);
+  PairDialogue(file.text, fromFile);
   PairDialogues(d, direct);
   EXPECT_EQ(fromFile.pairs, direct.pairs);
 
