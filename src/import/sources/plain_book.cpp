@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "import/sources/book_replies.h"
@@ -99,8 +100,8 @@ std::optional<Wrapping> WrappingOf(const std::vector<Line>& lines) {
 
 }  // namespace
 
-SourceOutcome ReadPlainBook(std::string_view bytes, Dialogues& out) {
-  const std::string text = DecodeSourceText(bytes);
+SourceOutcome ReadPlainBook(std::string bytes, Dialogues& out) {
+  const std::string text = DecodeSourceText(std::move(bytes));
   if (text.find('\0') != std::string::npos) {
     return SourceOutcome::Wrong("it holds NUL bytes, so it is no plain text");
   }

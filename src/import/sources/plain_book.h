@@ -2,14 +2,15 @@
 // text whose paragraphs are wrapped over several lines, the lines of one paragraph joined.
 #pragma once
 
-#include <string_view>
+#include <string>
 
 #include "import/sources/dialogues.h"
 #include "import/sources/source_outcome.h"
 
 namespace pvx {
 
-// Reads the book's replies into `out`. A file that holds a NUL byte is no text.
-SourceOutcome ReadPlainBook(std::string_view bytes, Dialogues& out);
+// Reads the book's replies into `out`, taking over the file's bytes. A file that holds a NUL
+// byte is no text.
+SourceOutcome ReadPlainBook(std::string bytes, Dialogues& out);
 
 }  // namespace pvx

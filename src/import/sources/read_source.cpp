@@ -70,7 +70,7 @@ SourceReading ReadSource(const std::filesystem::path& file, SourceFormat format,
         return {format, SourceOutcome::Unreadable(e)};
       }
       if (format == SourceFormat::Subtitles) {
-        return {format, ReadSubtitles(bytes, out, options.gapSeconds)};
+        return {format, ReadSubtitles(std::move(bytes), out, options.gapSeconds)};
       }
       if (LooksLikeZip(bytes)) {
         bytes = {};
@@ -79,7 +79,7 @@ SourceReading ReadSource(const std::filesystem::path& file, SourceFormat format,
       if (name.ends_with(".fb2") || LooksLikeXml(bytes)) {
         return {format, ReadFictionBook(std::move(bytes), out)};
       }
-      return {format, ReadPlainBook(bytes, out)};
+      return {format, ReadPlainBook(std::move(bytes), out)};
     }
     default:
       return {SourceFormat::Dialogue, {}};

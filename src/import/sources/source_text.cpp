@@ -1,5 +1,8 @@
 #include "import/sources/source_text.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "common/cp1251.h"
 #include "import/dialogue_file.h"
 
@@ -59,38 +62,47 @@ bool IsPictograph(char32_t c) {
          || (c >= 0xE0000 && c <= 0xE007F);  // tags of flags
 }
 
-std::string DropPictographs(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
+void DropPictographs(std::string& utf8) {
+  size_t kept = 0;
   for (size_t i = 0; i < utf8.size();) {
     size_t length = 1;
     const char32_t c = CodePointAt(utf8, i, length);
-    if (!IsPictograph(c)) out.append(utf8.substr(i, length));
+    if (!IsPictograph(c)) {
+      if (kept != i)
+        std::copy_n(utf8.begin() + static_cast<std::ptrdiff_t>(i), length,
+                    utf8.begin() + static_cast<std::ptrdiff_t>(kept));
+      kept += length;
+    }
     i += length;
   }
-  return out;
+  utf8.resize(kept);
 }
 
 std::string ReplyTextOf(std::string_view utf8) {
-  if (!HasMultiByte(utf8)) return std::string(utf8);  // most pieces of most chats: nothing to do
-  return Utf8ToCp1251(DropPictographs(utf8));
+  std::string text(utf8);
+  if (!HasMultiByte(text)) return text;  // most pieces of most chats: nothing to do
+  DropPictographs(text);
+  return Utf8ToCp1251(text);
 }
 
-std::string DecodeSourceText(std::string_view bytes) {
-  if (HasMultiByte(bytes) && IsValidUtf8(bytes)) return DecodeDialogue(DropPictographs(bytes));
+std::string DecodeSourceText(std::string bytes) {
+  if (HasMultiByte(bytes) && IsValidUtf8(bytes)) DropPictographs(bytes);
   return DecodeDialogue(bytes);
+}
+
+std::string_view NextAnyLine(std::string_view text, size_t& at) {
+  const size_t start = at;
+  size_t end = start;
+  while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+  at = end;
+  if (at < text.size() && text[at] == '\r') ++at;
+  if (at < text.size() && text[at] == '\n' && (at == end || text[end] == '\r')) ++at;
+  return text.substr(start, end - start);
 }
 
 std::vector<std::string_view> AnyLines(std::string_view text) {
   std::vector<std::string_view> lines;
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
-    lines.push_back(text.substr(start, i - start));
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
+  for (size_t at = 0; at < text.size();) lines.push_back(NextAnyLine(text, at));
   return lines;
 }
 

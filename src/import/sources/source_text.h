@@ -13,18 +13,23 @@ namespace pvx {
 // one (joiners, variation selectors, skin tones, tags); such characters are dropped.
 bool IsPictograph(char32_t c);
 
-// UTF-8 without its pictographs; bytes that are not UTF-8 are kept as they are.
-std::string DropPictographs(std::string_view utf8);
+// Drops the pictographs of UTF-8 text in place; bytes that are not UTF-8 are kept as they are.
+void DropPictographs(std::string& utf8);
 
 // UTF-8 as Windows-1251: pictographs dropped, any other character the code page lacks (and
 // any byte that is not UTF-8) written "?".
 std::string ReplyTextOf(std::string_view utf8);
 
 // A text file's bytes as Windows-1251, decoded as a dialogue file is; when they are UTF-8,
-// their pictographs are dropped first.
-std::string DecodeSourceText(std::string_view bytes);
+// their pictographs are dropped first. Takes over the bytes, which are given back as soon as
+// the text is decoded.
+std::string DecodeSourceText(std::string bytes);
 
-// The lines of a text, ended by CR LF, a lone CR or a lone LF; the last may lack its end.
+// The line of `text` that starts at `at`, ended by CR LF, a lone CR or a lone LF (the last may
+// lack its end); `at` moves on to the next line. `at` must be before the end of the text.
+std::string_view NextAnyLine(std::string_view text, size_t& at);
+
+// All lines of a text, as NextAnyLine takes them.
 std::vector<std::string_view> AnyLines(std::string_view text);
 
 }  // namespace pvx

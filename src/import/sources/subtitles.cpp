@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/cp1251.h"
@@ -180,54 +181,83 @@ bool EndsSentence(std::string_view text) {
 
 }  // namespace
 
-SourceOutcome ReadSubtitles(std::string_view bytes, Dialogues& out, double gapSeconds) {
-  const std::string text = DecodeSourceText(bytes);
-  const std::vector<std::string_view> lines = AnyLines(text);
-  const auto gapMs = static_cast<long long>(gapSeconds * 1000);
+namespace {
 
-  std::string pending;  // the reply that a cue may still carry on
-  bool any = false;
-  long long lastEnd = 0;
-  bool first = true;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const std::optional<Timing> timing = TimingOf(lines[i]);
-    if (!timing) continue;
-    any = true;
-    // The cue's text runs to the next timing line, without the next cue's number before it.
-    size_t end = i + 1;
-    while (end < lines.size() && !TimingOf(lines[end])) ++end;
-    size_t textEnd = end;
-    if (end < lines.size() && textEnd > i + 1 && IsNumber(lines[textEnd - 1])) --textEnd;
+// Turns cues into replies: a cue carries on the reply before it or begins new ones, and a long
+// pause ends the dialogue.
+class CueReader {
+ public:
+  CueReader(Dialogues& out, double gapSeconds)
+      : out_(out), gapMs_(static_cast<long long>(gapSeconds * 1000)) {}
+
+  void Cue(const Timing& timing, const std::vector<std::string_view>& lines) {
     std::vector<std::string> cue;
-    for (size_t k = i + 1; k < textEnd; ++k) cue.push_back(WithoutMarkup(lines[k]));
-    i = end - 1;
-
+    for (std::string_view line : lines) cue.push_back(WithoutMarkup(line));
     std::vector<Speech> speeches = SpeechesOf(cue);
     std::erase_if(speeches, [](const Speech& s) { return Trimmed(s.text).empty(); });
-    if (speeches.empty()) continue;  // only sounds, or nothing
+    if (speeches.empty()) return;  // only sounds, or nothing
 
-    if (!first && timing->start - lastEnd > gapMs) {
-      out.Add(pending);
-      pending.clear();
-      out.EndDialogue();
+    if (!first_ && timing.start - lastEnd_ > gapMs_) {
+      out_.Add(pending_);
+      pending_.clear();
+      out_.EndDialogue();
     }
-    first = false;
-    lastEnd = timing->end;
+    first_ = false;
+    lastEnd_ = timing.end;
     for (size_t k = 0; k < speeches.size(); ++k) {
       const std::string_view words = Trimmed(speeches[k].text);
-      const bool carriesOn = k == 0 && !speeches[k].marked && !pending.empty() &&
-                             !EndsSentence(pending) && IsSmall(words.front());
+      const bool carriesOn = k == 0 && !speeches[k].marked && !pending_.empty() &&
+                             !EndsSentence(pending_) && IsSmall(words.front());
       if (carriesOn) {
-        pending.append(" ").append(words);
+        pending_.append(" ").append(words);
       } else {
-        out.Add(pending);
-        pending.assign(words);
+        out_.Add(pending_);
+        pending_.assign(words);
       }
     }
   }
+
+  void End() {
+    out_.Add(pending_);
+    out_.EndDialogue();
+  }
+
+ private:
+  Dialogues& out_;
+  const long long gapMs_;
+  std::string pending_;  // the reply that a cue may still carry on
+  bool first_ = true;
+  long long lastEnd_ = 0;
+};
+
+}  // namespace
+
+SourceOutcome ReadSubtitles(std::string bytes, Dialogues& out, double gapSeconds) {
+  const std::string text = DecodeSourceText(std::move(bytes));
+  CueReader reader(out, gapSeconds);
+  // A cue's text runs from its timing line to the next one, without the next cue's number
+  // just before that.
+  std::optional<Timing> timing;
+  std::vector<std::string_view> lines;
+  bool any = false;
+  for (size_t at = 0; at < text.size();) {
+    const std::string_view line = NextAnyLine(text, at);
+    const std::optional<Timing> next = TimingOf(line);
+    if (!next) {
+      if (timing) lines.push_back(line);
+      continue;
+    }
+    any = true;
+    if (timing) {
+      if (!lines.empty() && IsNumber(lines.back())) lines.pop_back();
+      reader.Cue(*timing, lines);
+    }
+    timing = next;
+    lines.clear();
+  }
   if (!any) return SourceOutcome::Wrong("it holds no subtitle timing line (00:00:01,000 --> ...)");
-  out.Add(pending);
-  out.EndDialogue();
+  reader.Cue(*timing, lines);
+  reader.End();
   return {};
 }
 

@@ -4,7 +4,7 @@
 // that carries on a sentence is joined to the reply before it; a long pause ends the dialogue.
 #pragma once
 
-#include <string_view>
+#include <string>
 
 #include "import/sources/dialogues.h"
 #include "import/sources/source_outcome.h"
@@ -16,7 +16,7 @@ inline constexpr double kSubtitleGapSeconds = 5;
 
 // Reads the cues' replies into `out`. A text without a single timing line ("00:00:01,000 -->
 // 00:00:02,500") is no subtitle file.
-SourceOutcome ReadSubtitles(std::string_view bytes, Dialogues& out,
+SourceOutcome ReadSubtitles(std::string bytes, Dialogues& out,
                             double gapSeconds = kSubtitleGapSeconds);
 
 }  // namespace pvx

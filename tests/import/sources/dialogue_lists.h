@@ -55,7 +55,9 @@ inline std::string WithLineEnds(std::string_view text, std::string_view end) {
 // the pictographs, which the code page lacks.
 inline std::string As1251(std::string_view utf8) {
   if (utf8.starts_with("\xEF\xBB\xBF")) utf8.remove_prefix(3);
-  return Utf8ToCp1251(DropPictographs(utf8));
+  std::string text(utf8);
+  DropPictographs(text);
+  return Utf8ToCp1251(text);
 }
 
 }  // namespace pvx::test
