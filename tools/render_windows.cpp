@@ -1,7 +1,7 @@
 // Renders every window of the program to PNG files on the offscreen platform, for checking
 // their look without a display: the main window after a few turns, its popup menu, a question
 // box, the About window (plain and with its hidden picture), the Manual, and the settings and
-// import dialogs.
+// import dialogs (the latter also as it looks while a book is imported).
 //
 //   render_windows [output folder]   (default: the current folder)
 #include <QApplication>
@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "common/texts.h"
 #include "engine/random.h"
 #include "ui/about_window.h"
 #include "ui/import_base.h"
@@ -123,6 +124,13 @@ int main(int argc, char** argv) {
     pvx::ui::ImportBase import(window.GetCore(), &window);
     import.show();
     Save(&import, QStringLiteral("import"));
+    // As it looks while a book is imported: the file chosen, the labels counting its replies.
+    import.findChild<QLineEdit*>(QStringLiteral("fileBox"))
+        ->setText(QStringLiteral("/home/vera/Книги/Вечер на веранде.fb2"));
+    import.findChild<QLineEdit*>(QStringLiteral("nameBox"))->setText(QStringLiteral("Веранда"));
+    import.ShowTotal(pvx::W("Всего реплик: 1840"));
+    import.SetProgress(pvx::W("Обработано: 612"));
+    Save(&import, QStringLiteral("import_running"));
   }
   return g_failures == 0 ? 0 : 1;
 }
