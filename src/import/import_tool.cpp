@@ -181,11 +181,12 @@ std::optional<Options> Parse(const std::vector<std::string>& args, std::ostream&
       if (!format) return wrong("unknown format '" + *value + "'");
       options.format = *format;
     } else if (name == "--gap") {
+      const std::string text = *value;
       double seconds = -1;
-      const auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), seconds);
-      if (ec != std::errc() || end != value->data() + value->size() || !(seconds >= 0) ||
+      const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+      if (ec != std::errc() || end != text.data() + text.size() || !(seconds >= 0) ||
           seconds > 1e9) {
-        return wrong("the gap must be a number of seconds, not '" + *value + "'");
+        return wrong("the gap must be a number of seconds, not '" + text + "'");
       }
       options.source.gapSeconds = seconds;
     } else if (name == "--help" || name == "-h") {

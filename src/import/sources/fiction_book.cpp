@@ -33,7 +33,7 @@ bool Named(const pugi::xml_node& node, std::string_view name) {
 std::string DeclaredEncoding(std::string_view bytes) {
   if (!bytes.starts_with("<?xml")) return {};
   const size_t end = bytes.find("?>");
-  if (end == std::string_view::npos || end > 1024) return {};
+  if (end > 1024) return {};  // none, or too far for a declaration
   // The declaration alone is no whole document, so the parse's status does not matter.
   pugi::xml_document declaration;
   declaration.load_buffer(bytes.data(), end + 2, pugi::parse_declaration);

@@ -192,6 +192,7 @@ class CueReader {
 
   void Cue(const Timing& timing, const std::vector<std::string_view>& lines) {
     std::vector<std::string> cue;
+    cue.reserve(lines.size());
     for (std::string_view line : lines) cue.push_back(WithoutMarkup(line));
     std::vector<Speech> speeches = SpeechesOf(cue);
     std::erase_if(speeches, [](const Speech& s) { return Trimmed(s.text).empty(); });
