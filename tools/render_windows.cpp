@@ -1,7 +1,8 @@
 // Renders every window of the program to PNG files on the offscreen platform, for checking
 // their look without a display: the main window after a few turns, its popup menu, a question
 // box, the About window (plain and with its hidden picture), the Manual, the settings and
-// import dialogs, and the base editor with a search typed (the README shows it).
+// import dialogs (the latter also as it looks while a book is imported), and the base editor
+// with a search typed (the README shows it).
 //
 //   render_windows [output folder]   (default: the current folder)
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "common/texts.h"
 #include "engine/random.h"
 #include "ui/about_window.h"
 #include "ui/base_editor.h"
@@ -126,6 +128,13 @@ int main(int argc, char** argv) {
     pvx::ui::ImportBase import(window.GetCore(), &window);
     import.show();
     Save(&import, QStringLiteral("import"));
+    // As it looks while a book is imported: the file chosen, the labels counting its replies.
+    import.findChild<QLineEdit*>(QStringLiteral("fileBox"))
+        ->setText(QStringLiteral("/home/vera/Книги/Вечер на веранде.fb2"));
+    import.findChild<QLineEdit*>(QStringLiteral("nameBox"))->setText(QStringLiteral("Веранда"));
+    import.ShowTotal(pvx::W("Всего реплик: 1840"));
+    import.SetProgress(pvx::W("Обработано: 612"));
+    Save(&import, QStringLiteral("import_running"));
   }
   {
     pvx::ui::BaseEditor editor(window.GetCore(), &window);

@@ -20,6 +20,7 @@
 #include "common/steps.h"
 #include "engine/random.h"
 #include "engine/state.h"
+#include "import/sources/read_source.h"
 
 namespace pvx {
 
@@ -27,12 +28,13 @@ class WorkingBase;
 
 // What the Start button of the import dialog ended with.
 enum class ImportStartOutcome {
-  NoFile,      // the file box reads "Нет файла": nothing happens
-  CannotRead,  // the file does not exist: error box shown
-  BadName,     // the base name would leave the application folder: error box shown
-  Declined,    // the base exists and the user declined to add to it
-  Failed,      // another failure of the file test or of making the folder: no message
-  Imported,    // the import ran (the dialog has been closed)
+  NoFile,         // the file box reads "Нет файла": nothing happens
+  CannotRead,     // the file does not exist: error box shown
+  BadName,        // the base name would leave the application folder: error box shown
+  Declined,       // the base exists and the user declined to add to it
+  NotThatFormat,  // a book, subtitles or chat could not be read as such: error box shown
+  Failed,         // another failure of the file test or of making the folder: no message
+  Imported,       // the import ran (the dialog has been closed)
 };
 
 class Core {
@@ -121,13 +123,20 @@ class Core {
   void LoadProperties();
 
   // --- Import (import/).
-  // The Start button. `file` is the chosen dialogue file (nothing while the file box reads
-  // "Нет файла"); `nameBox` is the name box's text (Windows-1251).
+  // The Start button. `file` is the chosen file (nothing while the file box reads "Нет
+  // файла"); `nameBox` is the name box's text (Windows-1251); `format` says how the file is
+  // read (see ReadSource). A book, subtitles or a chat is read before anything else is done,
+  // with the count of its replies in the dialog's labels, so that a file that is not what its
+  // format says changes nothing.
   ImportStartOutcome StartImport(ImportDialogPort& dialog,
                                  const std::optional<std::filesystem::path>& file,
-                                 const std::string& nameBox, bool twoKeys, bool repeatCheck);
+                                 const std::string& nameBox, bool twoKeys, bool repeatCheck,
+                                 SourceFormat format = SourceFormat::Auto);
+  // `replies`, when given, are the dialogues of a book, subtitles or a chat read from `Import`,
+  // learned in place of a dialogue file's pairs.
   void Importing(const std::filesystem::path& Import, const std::string& Export, int apnd,
-                 ImportDialogPort& dialog, bool twoKeys, bool repeatCheck);
+                 ImportDialogPort& dialog, bool twoKeys, bool repeatCheck,
+                 const Dialogues* replies = nullptr);
 
  private:
   WindowPort& window_;

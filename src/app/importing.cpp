@@ -48,6 +48,12 @@ class DialogProgress : public ImportObserver {
     window_.ProcessEvents();
   }
 
+  // A book, subtitles or a chat: the replies found so far while it is read, then all of them.
+  void RepliesFound(size_t replies, bool) override {
+    dialog_.ShowTotal(W(text::kTotalRepliesLabel) + std::to_string(replies));
+    window_.ProcessEvents();
+  }
+
   void Progress(size_t linesRead, size_t pairsLearned, std::string_view lastAnswer) override {
     dialog_.SetProgress(W(text::kProgressLabel) + std::to_string(linesRead));
     if (pairsLearned > 0) window_.SetInputText(std::string(lastAnswer));
@@ -63,7 +69,8 @@ class DialogProgress : public ImportObserver {
 
 ImportStartOutcome Core::StartImport(ImportDialogPort& dialog,
                                      const std::optional<std::filesystem::path>& file,
-                                     const std::string& nameBox, bool twoKeys, bool repeatCheck) {
+                                     const std::string& nameBox, bool twoKeys, bool repeatCheck,
+                                     SourceFormat format) {
   if (!file) return ImportStartOutcome::NoFile;
 
   switch (TestReadable(*file)) {
@@ -75,6 +82,32 @@ ImportStartOutcome Core::StartImport(ImportDialogPort& dialog,
     default:
       return ImportStartOutcome::Failed;
   }
+
+  // A book, subtitles or a chat is read first, its replies counted in the labels as they are
+  // found; one that cannot be read as such leaves everything as it was.
+  Dialogues replies;
+  SourceReading source;
+  if (FormatByName(*file, format) != SourceFormat::Dialogue) {
+    dialog.SetBusy(true);
+    DialogProgress reading(window_, dialog);
+    source = ReadImportSource(*file, format, {}, replies, &reading);
+    dialog.SetBusy(false);
+  }
+  switch (source.outcome.error) {
+    case SourceError::None:
+      break;
+    case SourceError::CannotRead:
+      if (source.outcome.fsError != FsError::FileNotFound) return ImportStartOutcome::Failed;
+      window_.ErrorBox(W(text::kCannotReadFile), ImportTitle());
+      return ImportStartOutcome::CannotRead;
+    default:
+      window_.ErrorBox(W(source.format == SourceFormat::Book        ? text::kNotABook
+                         : source.format == SourceFormat::Subtitles ? text::kNotSubtitles
+                                                                    : text::kNotTelegram),
+                       ImportTitle());
+      return ImportStartOutcome::NotThatFormat;
+  }
+  const bool isSource = source.format != SourceFormat::Dialogue;
 
   // The name is used as typed, but it must stay a folder name inside the application folder.
   const std::optional<std::filesystem::path> folder = places_.StoredBase(nameBox);
@@ -103,12 +136,13 @@ ImportStartOutcome Core::StartImport(ImportDialogPort& dialog,
     return ImportStartOutcome::Declined;
   }
 
-  Importing(*file, nameBox, apnd, dialog, twoKeys, repeatCheck);
+  Importing(*file, nameBox, apnd, dialog, twoKeys, repeatCheck, isSource ? &replies : nullptr);
   return ImportStartOutcome::Imported;
 }
 
 void Core::Importing(const std::filesystem::path& Import, const std::string& Export, int apnd,
-                     ImportDialogPort& dialog, bool twoKeys, bool repeatCheck) {
+                     ImportDialogPort& dialog, bool twoKeys, bool repeatCheck,
+                     const Dialogues* replies) {
   if (!places_.StoredBase(Export)) {
     window_.ErrorBox(W(text::kBadBaseName), ImportTitle());
     return;
@@ -153,8 +187,8 @@ void Core::Importing(const std::filesystem::path& Import, const std::string& Exp
   // Every pair is learned into the working copy in memory; both files are replaced once at
   // the end.
   DialogProgress progress(window_, dialog);
-  const ImportOutcome outcome =
-      RunImport({Import, workingCopy, workingCopy, twoKeys, repeatCheck}, state_, &progress);
+  const ImportOutcome outcome = RunImport(
+      {Import, replies, workingCopy, workingCopy, twoKeys, repeatCheck}, state_, &progress);
   static_assert(kInputLimit == size_t{1} << 30, "the message names the limit");
   if (outcome.error == FsError::OutOfMemory) return abandon(text::kImportOutOfMemory, true);
   switch (outcome.step) {

@@ -83,10 +83,23 @@ std::string_view NextLine(std::string_view text, size_t& at) {
   return text.substr(start, i - start);
 }
 
+namespace {
+
+// A text without a single CR was written with LF line ends, as on Linux: each LF becomes a CR,
+// the line end of the line rules, so that the text reads as its CR LF twin does. A text with
+// any CR keeps the line rules as they are.
+void TakeLfAsLineEnd(std::string& text) {
+  if (text.find('\r') != std::string::npos) return;
+  std::replace(text.begin(), text.end(), '\n', '\r');
+}
+
+}  // namespace
+
 void DialogueText::Decode(std::string bytes) {
   DecodedText decoded = DecodeText(std::move(bytes));
   text = std::move(decoded.text);
   decision = decoded.decision;
+  TakeLfAsLineEnd(text);
   lines = {};
   lineCount = 0;
   lineViews_.clear();
@@ -149,10 +162,33 @@ LineKind ClassifyLine(std::string_view line) {
   return LineKind::Utterance;
 }
 
+namespace {
+
+constexpr char kNoBreakSpace = '\xA0';
+
+// The hyphen, the en dash and the em dash.
+bool IsDash(char c) { return c == '-' || c == '\x96' || c == '\x97'; }
+bool IsSpaceBesideDash(char c) { return c == ' ' || c == kNoBreakSpace; }
+
+}  // namespace
+
 std::string_view ApplyDashRule(std::string_view line) {
-  if (line.empty() || (line[0] != '-' && line[0] != ' ')) return line;  // most lines
-  if (line.size() > 2 && TrimSpaces(line.substr(0, 2)) == "-") return TrimSpaces(line).substr(1);
-  return line;
+  if (line.size() <= 2) return line;
+  size_t dash;
+  if (IsDash(line[0]) && IsSpaceBesideDash(line[1])) {
+    dash = 0;
+  } else if (IsSpaceBesideDash(line[0]) && IsDash(line[1])) {
+    dash = 1;
+  } else {
+    return line;  // most lines
+  }
+  // The dash goes with what stands before it and, when it is a no-break space, the character
+  // after it, which would otherwise glue itself to the first word as a keyword letter. A space
+  // after the dash stays, as it always has after a hyphen.
+  std::string_view rest = line.substr(dash + 1);
+  if (rest.front() == kNoBreakSpace) rest.remove_prefix(1);
+  const size_t last = rest.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view() : rest.substr(0, last + 1);
 }
 
 }  // namespace pvx

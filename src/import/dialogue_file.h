@@ -1,6 +1,8 @@
 // Dialogue files: one utterance per line, dialogues separated by "-----". Reading a file into
-// Windows-1251 lines (UTF-8 and UTF-16 files are recognised and converted), the three kinds of
-// line, and the dash rule that takes the speaker's hyphen off an utterance.
+// Dialogue files: one utterance per line, dialogues separated by "-----". Reading a file into
+// Windows-1251 lines (UTF-8 and UTF-16 files are recognised and converted, and a file written
+// with LF line ends is read by them), the three kinds of line, and the dash rule that takes the
+// speaker's dash off an utterance.
 #pragma once
 
 #include <filesystem>
@@ -45,7 +47,8 @@ struct DialogueText {
 
 // Reads a dialogue file whole into `out`, its lines split or only counted. The file may be a
 // pipe or a device, read up to `limit` bytes (TooLarge past them). On failure, memory running
-// out (OutOfMemory) among them, `out` is left empty.
+// out (OutOfMemory) among them, `out` is left empty. A file without a single CR is read with LF
+// as its line end.
 FsError ReadDialogue(const std::filesystem::path& path, DialogueText& out, bool split = true,
                      size_t limit = kInputLimit);
 
@@ -67,9 +70,11 @@ enum class LineKind {
 // Only the space character counts as a space here; a tab is text.
 LineKind ClassifyLine(std::string_view line);
 
-// A line longer than 2 characters whose first two characters, with spaces trimmed, are a
-// single hyphen ("- x", " -x") loses its surrounding spaces and then its first character, the
-// hyphen. Any other line is returned unchanged. The result is a part of `line`.
+// A line longer than 2 characters whose first two characters are a dash (hyphen, en dash or em
+// dash) and a space or no-break space, in either order ("- x", " -x", "\x97\xA0x"), loses the
+// dash, what stands before it, a no-break space right after it and its trailing spaces; a
+// space right after the dash stays ("- x" gives " x"). Any other line is returned unchanged.
+// The result is a part of `line`.
 std::string_view ApplyDashRule(std::string_view line);
 
 // The line without leading and trailing space characters.

@@ -6,8 +6,10 @@
 #include "common/text_file.h"
 #include "common/texts.h"
 #include "engine/learning.h"
+#include "import/cadence.h"
 #include "import/dialogue_file.h"
 #include "import/import_texts.h"
+#include "import/sources/chained_pairs.h"
 
 namespace pvx {
 
@@ -27,6 +29,21 @@ FsError StoreBase(const WorkingBase& base, const BaseFiles& to) {
     }
   }
   return e;
+}
+
+SourceReading ReadImportSource(const std::filesystem::path& file, SourceFormat format,
+                               const SourceOptions& options, Dialogues& out,
+                               ImportObserver* observer) {
+  Cadence cadence;
+  if (observer) {
+    out.onReply = [&](size_t replies) {
+      // The clock is read only every few replies, as most take far less time than that.
+      if (replies % 64 == 0 && cadence.Due()) observer->RepliesFound(replies, false);
+    };
+  }
+  SourceReading reading = ReadSource(file, format, out, options);
+  out.onReply = nullptr;
+  return reading;
 }
 
 ImportOutcome RunImport(const ImportJob& job, ConversationState& state, ImportObserver* observer) {
@@ -52,12 +69,22 @@ ImportOutcome RunImport(const ImportJob& job, ConversationState& state, ImportOb
     }
     base.BuildIndexes();
 
-    // 2. Learn: the dialogue file is read whole, then every pair is learned in file order.
+    // 2. Learn: the dialogue file is read whole, then every pair is learned in file order; or
+    //    the dialogues read before are learned, each reply as the answer to the one before it.
     step = ImportStep::Learn;
     state.TwoKeys = job.twoKeys;
     state.RepeatCheck = job.repeatCheck;
     state.ImportRunning = true;
-    {
+    // A pair adds its answer once a pass at most, or once with the repeat check.
+    const size_t added = LearningCompares(state) ? 1 : static_cast<size_t>(LearningPasses(state));
+    if (job.replies) {
+      const Dialogues& replies = *job.replies;
+      if (observer) observer->RepliesFound(replies.ReplyCount(), true);
+      base.ReserveSentences(replies.PairCount() * added, replies.TextSize() * added);
+      PairLearner learner(base, state, observer);
+      PairDialogues(replies, learner);
+      outcome.counts = learner.Finish();
+    } else {
       DialogueText dialogue;
       if (const FsError e = ReadDialogue(job.dialogue, dialogue, false, job.inputLimit);
           e != FsError::None) {
@@ -65,8 +92,6 @@ ImportOutcome RunImport(const ImportJob& job, ConversationState& state, ImportOb
       }
       if (observer) observer->Decoded(dialogue.decision);
       if (observer) observer->LinesCounted(dialogue.lineCount);
-      // A pair adds its answer once a pass at most, or once with the repeat check.
-      const size_t added = LearningCompares(state) ? 1 : static_cast<size_t>(LearningPasses(state));
       base.ReserveSentences(dialogue.lineCount / 2 * added, dialogue.text.size() * added);
       outcome.counts = LearnDialogue(base, state, dialogue.text, observer);
     }  // the dialogue's memory is given back before the base is written

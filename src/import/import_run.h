@@ -12,6 +12,8 @@
 #include "engine/state.h"
 #include "engine/working_base.h"
 #include "import/learn_dialogue.h"
+#include "import/sources/dialogues.h"
+#include "import/sources/read_source.h"
 
 namespace pvx {
 
@@ -24,6 +26,9 @@ struct BaseFiles {
 
 struct ImportJob {
   std::filesystem::path dialogue;
+  // A book, subtitles or chat already read: its dialogues are learned in place of the
+  // dialogue file's pairs.
+  const Dialogues* replies = nullptr;
   std::optional<BaseFiles> addTo;  // the base the pairs are added to; none for a new base
   BaseFiles storeTo;               // where the learned base is written
   bool twoKeys = false;
@@ -48,12 +53,19 @@ void PlantSeed(WorkingBase& base);
 // they were.
 FsError StoreBase(const WorkingBase& base, const BaseFiles& to);
 
+// Reads a book, subtitles or chat export (see ReadSource) that is to be imported; the observer
+// hears the replies found as the reading goes on.
+SourceReading ReadImportSource(const std::filesystem::path& file, SourceFormat format,
+                               const SourceOptions& options, Dialogues& out,
+                               ImportObserver* observer);
+
 // Runs the import: the job's options go into the state's TwoKeys and RepeatCheck, and
 // ImportRunning is on while the pairs are learned. The dialogue file is read whole, then
-// learned; the observer hears how it was decoded, its count of lines and the progress. The
-// learned base is stored unless it is the base it was read from and learning left it as it
-// was. Memory running out at any step ends the import at that step with OutOfMemory; the
-// files stay as they were.
+// learned; the observer hears how it was decoded, its count of lines and the progress. Dialogues
+// read before are learned as chained pairs instead, the observer hearing their count of
+// replies. The learned base is stored unless it is the base it was read from and learning left
+// it as it was. Memory running out at any step ends the import at that step with OutOfMemory;
+// the files stay as they were.
 ImportOutcome RunImport(const ImportJob& job, ConversationState& state, ImportObserver* observer);
 
 }  // namespace pvx

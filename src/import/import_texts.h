@@ -13,12 +13,23 @@ inline constexpr std::string_view kBadBaseName =
     "Недопустимое имя базы. Имя не может содержать символы \"/\" и \"\\\" и не может быть "
     "\".\" или \"..\".";
 inline constexpr std::string_view kTotalLabel = "Всего строк: ";
+// A book, subtitles or a chat are counted in replies.
+inline constexpr std::string_view kTotalRepliesLabel = "Всего реплик: ";
 inline constexpr std::string_view kProgressLabel = "Обработано: ";
 inline constexpr std::string_view kLoadNewBase = "Загрузить новую базу?";
 
 // A new base starts with one sentence and its keyword line.
 inline constexpr std::string_view kSeedSentence = "Привет";
 inline constexpr std::string_view kSeedKeywordLine = "Привет>1-";
+
+// A file that is not what its format says.
+inline constexpr std::string_view kNotABook =
+    "Файл не удалось прочитать как книгу (FictionBook или текст). Импорт не начат.";
+inline constexpr std::string_view kNotSubtitles =
+    "Файл не удалось прочитать как субтитры SubRip (.srt). Импорт не начат.";
+inline constexpr std::string_view kNotTelegram =
+    "Файл не удалось прочитать как переписку, выгруженную из Telegram Desktop (result.json). "
+    "Импорт не начат.";
 
 // Failures that stop an import once it has begun.
 inline constexpr std::string_view kImportCannotPrepare =

@@ -2,7 +2,9 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +19,8 @@
 #include "engine/state.h"
 #include "import/decoding_report.h"
 #include "import/import_run.h"
+#include "import/sources/chained_pairs.h"
+#include "import/sources/read_source.h"
 
 namespace pvx {
 
@@ -24,15 +28,25 @@ namespace {
 
 constexpr std::string_view kName = "parlovex-import: ";
 constexpr std::string_view kUsage =
-    "usage: parlovex-import [--append] [--two-keys] [--repeat-check] DIALOGUE_FILE BASE_FOLDER\n"
-    "  Learns every question/answer pair of DIALOGUE_FILE (one utterance per line, dialogues\n"
-    "  separated by \"-----\", Windows-1251, UTF-8 or UTF-16) into the base in BASE_FOLDER.\n"
-    "  DIALOGUE_FILE may be a pipe or a device, such as /dev/stdin; at most 1 GiB is read\n"
-    "  from it. A warning says when its encoding was guessed or bytes had to be replaced.\n"
+    "usage: parlovex-import [--append] [--two-keys] [--repeat-check] [--format FORMAT]\n"
+    "                       [--gap SECONDS] FILE BASE_FOLDER\n"
+    "       parlovex-import --extract [--format FORMAT] [--gap SECONDS] FILE\n"
+    "  Learns FILE into the base in BASE_FOLDER. FILE is a dialogue file (one utterance per\n"
+    "  line, dialogues separated by \"-----\", Windows-1251, UTF-8 or UTF-16), or a book,\n"
+    "  subtitles or a chat, whose dialogues are learned as chained pairs: each reply answers\n"
+    "  the one before it. FILE may be a pipe or a device, such as /dev/stdin; at most 1 GiB is\n"
+    "  read from it. A warning says when its encoding was guessed or bytes had to be replaced.\n"
     "  Without --append BASE_FOLDER must not exist; it is made with a new base.\n"
-    "  --append        add to the base in BASE_FOLDER (SentList.dat and WordList.dat)\n"
-    "  --two-keys      learn each answer under the two longest words of its question\n"
-    "  --repeat-check  reuse an equal sentence of the base instead of adding it again\n";
+    "  --append          add to the base in BASE_FOLDER (SentList.dat and WordList.dat)\n"
+    "  --two-keys        learn each answer under the two longest words of its question\n"
+    "  --repeat-check    reuse an equal sentence of the base instead of adding it again\n"
+    "  --format FORMAT   how FILE is read: auto (the default), dialogue, book, subtitles or\n"
+    "                    telegram. auto reads .fb2 and .fb2.zip as books, .srt as subtitles, a\n"
+    "                    .json exported by Telegram Desktop as a chat, and anything else as a\n"
+    "                    dialogue file; a book in plain text needs --format book\n"
+    "  --gap SECONDS     a pause between subtitles longer than this ends a dialogue (5)\n"
+    "  --extract         learn nothing: write the dialogues found in FILE to standard output as\n"
+    "                    a UTF-8 dialogue file of chained pairs, which imports to the same base\n";
 
 static_assert(kInputLimit == size_t{1} << 30, "the usage names the limit");
 
@@ -40,6 +54,9 @@ struct Options {
   bool append = false;
   bool twoKeys = false;
   bool repeatCheck = false;
+  bool extract = false;
+  SourceFormat format = SourceFormat::Auto;
+  SourceOptions source;
   std::string dialogue;
   std::string folder;
 };
@@ -62,8 +79,23 @@ std::string Reason(FsError e, size_t inputLimit) {
   }
 }
 
+// What a source is called in the tool's messages.
+std::string_view Called(SourceFormat format) {
+  switch (format) {
+    case SourceFormat::Book:
+      return "a book";
+    case SourceFormat::Subtitles:
+      return "SubRip subtitles";
+    case SourceFormat::Telegram:
+      return "a Telegram chat export";
+    default:
+      return "a dialogue file";
+  }
+}
+
 // Progress on the error stream: a bar redrawn as learning goes on, for a terminal, or else a
-// line at every tenth of the file that has been reached.
+// line at every tenth of the file that has been reached. The file's lines are counted, or for
+// a book, subtitles or a chat its replies.
 class ToolProgress : public ImportObserver {
  public:
   ToolProgress(std::ostream& err, bool bar) : err_(err), bar_(bar) {}
@@ -77,6 +109,16 @@ class ToolProgress : public ImportObserver {
 
   void LinesCounted(size_t lines) override { total_ = lines; }
 
+  void RepliesFound(size_t replies, bool all) override {
+    unit_ = "replies";
+    if (all) {
+      total_ = replies;
+    } else if (bar_) {
+      err_ << "\rreading: " << replies << " replies found" << std::flush;
+      drawn_ = true;
+    }
+  }
+
   void Progress(size_t linesRead, size_t, std::string_view) override {
     if (bar_) {
       Draw(linesRead);
@@ -85,13 +127,15 @@ class ToolProgress : public ImportObserver {
     const size_t tenth = total_ == 0 ? 10 : linesRead * 10 / total_;
     if (tenth > tenthShown_) {
       tenthShown_ = tenth;
-      err_ << kName << tenth * 10 << "% (" << linesRead << " of " << total_ << " lines)\n";
+      err_ << kName << tenth * 10 << "% (" << linesRead << " of " << total_ << ' ' << unit_
+           << ")\n";
     }
   }
 
   // Ends the bar's line.
   void Finish() {
-    if (bar_) err_ << '\n';
+    if (drawn_) err_ << '\n';
+    drawn_ = false;
   }
 
  private:
@@ -99,14 +143,17 @@ class ToolProgress : public ImportObserver {
     constexpr size_t kWidth = 30;
     const size_t done = total_ == 0 ? kWidth : linesRead * kWidth / total_;
     const size_t percent = total_ == 0 ? 100 : linesRead * 100 / total_;
+    drawn_ = true;
     err_ << "\r[" << std::string(done, '#') << std::string(kWidth - done, '-') << "] " << percent
-         << "% " << linesRead << '/' << total_ << " lines" << std::flush;
+         << "% " << linesRead << '/' << total_ << ' ' << unit_ << std::flush;
   }
 
   std::ostream& err_;
   const bool bar_;
   size_t total_ = 0;
   size_t tenthShown_ = 0;
+  std::string_view unit_ = "lines";
+  bool drawn_ = false;  // a line of the bar has been drawn and not ended
 };
 
 // Reads the arguments; nothing when they are wrong (a message has been written).
@@ -114,33 +161,72 @@ std::optional<Options> Parse(const std::vector<std::string>& args, std::ostream&
   Options options;
   std::vector<std::string> positional;
   bool optionsEnded = false;
-  for (const std::string& arg : args) {
-    if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-      if (arg == "--") {
-        optionsEnded = true;
-      } else if (arg == "--append") {
-        options.append = true;
-      } else if (arg == "--two-keys") {
-        options.twoKeys = true;
-      } else if (arg == "--repeat-check") {
-        options.repeatCheck = true;
-      } else if (arg == "--help" || arg == "-h") {
-        help = true;
-        return std::nullopt;
-      } else {
-        err << kName << "unknown option '" << arg << "'\n" << kUsage;
-        return std::nullopt;
-      }
-    } else {
+  const auto wrong = [&](const std::string& why) -> std::optional<Options> {
+    err << kName << why << '\n' << kUsage;
+    return std::nullopt;
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
       positional.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    // An option's value follows it, or is joined to it by "=".
+    const size_t equals = arg.find('=');
+    const std::string name = arg.substr(0, equals);
+    std::optional<std::string> value;
+    if (equals != std::string::npos) value = arg.substr(equals + 1);
+    const bool takesValue = name == "--format" || name == "--gap";
+    if (takesValue && !value) {
+      if (i + 1 == args.size()) return wrong("option '" + name + "' needs a value");
+      value = args[++i];
+    } else if (!takesValue && value) {
+      return wrong("unknown option '" + arg + "'");
+    }
+    if (name == "--append") {
+      options.append = true;
+    } else if (name == "--two-keys") {
+      options.twoKeys = true;
+    } else if (name == "--repeat-check") {
+      options.repeatCheck = true;
+    } else if (name == "--extract") {
+      options.extract = true;
+    } else if (name == "--format") {
+      const std::optional<SourceFormat> format = SourceFormatNamed(*value);
+      if (!format) return wrong("unknown format '" + *value + "'");
+      options.format = *format;
+    } else if (name == "--gap") {
+      const std::string text = *value;
+      double seconds = -1;
+      const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+      if (ec != std::errc() || end != text.data() + text.size() || !(seconds >= 0) ||
+          seconds > 1e9) {
+        return wrong("the gap must be a number of seconds, not '" + text + "'");
+      }
+      options.source.gapSeconds = seconds;
+    } else if (name == "--help" || name == "-h") {
+      help = true;
+      return std::nullopt;
+    } else {
+      return wrong("unknown option '" + arg + "'");
     }
   }
-  if (positional.size() != 2 || positional[0].empty() || positional[1].empty()) {
-    err << kName << "expected a dialogue file and a base folder\n" << kUsage;
-    return std::nullopt;
+  const size_t expected = options.extract ? 1 : 2;
+  const bool empty = std::any_of(positional.begin(), positional.end(),
+                                 [](const std::string& p) { return p.empty(); });
+  if (positional.size() != expected || empty) {
+    return wrong(options.extract ? "expected one file to extract from"
+                                 : "expected a dialogue file and a base folder");
+  }
+  if (options.extract && (options.append || options.twoKeys || options.repeatCheck)) {
+    return wrong("--extract learns nothing, so it takes no option of learning");
   }
   options.dialogue = positional[0];
-  options.folder = positional[1];
+  if (!options.extract) options.folder = positional[1];
   return options;
 }
 
@@ -160,12 +246,58 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   }
   const std::filesystem::path folder = options->folder;
   const std::filesystem::path target = folder.has_filename() ? folder : folder.parent_path();
+  ToolProgress progress(err, progressBar);
+  const auto secondsSince = [&] {
+    char time[32];
+    std::snprintf(
+        time, sizeof time, "%.2f",
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    return std::string(time);
+  };
+
+  // A book, subtitles or a chat is read whole first: a file that is not what its format says
+  // is refused before anything is written.
+  Dialogues replies;
+  const SourceReading reading =
+      ReadImportSource(options->dialogue, options->format, options->source, replies, &progress);
+  switch (reading.outcome.error) {
+    case SourceError::None:
+      break;
+    case SourceError::CannotRead:
+      err << kName << "cannot read the file " << Quoted(options->dialogue) << ": "
+          << Reason(reading.outcome.fsError, inputLimit) << '\n';
+      return 1;
+    default:
+      err << kName << "cannot read " << Quoted(options->dialogue) << " as "
+          << Called(reading.format) << ": " << reading.outcome.detail << '\n';
+      return 1;
+  }
+  const bool isSource = reading.format != SourceFormat::Dialogue;
+  const auto found = [&] {
+    return "read " + std::to_string(replies.ReplyCount()) + " replies in " +
+           std::to_string(replies.DialogueCount()) + " dialogues, found " +
+           std::to_string(replies.PairCount()) + " pairs";
+  };
+  if (options->extract) {
+    if (!isSource) {
+      err << kName << Quoted(options->dialogue)
+          << " is read as a dialogue file, which --extract does not take; a book in plain "
+             "text needs --format book\n";
+      return 2;
+    }
+    WriteChainedPairs(replies, out);
+    out.flush();
+    progress.Finish();
+    err << found() << " in " << secondsSince() << " s\n";
+    return out ? 0 : 1;
+  }
 
   // The target: the base in the folder, or a new base made in a hidden folder of its own beside
   // the target and renamed into place at the end, so that a crash never leaves a folder with
   // part of a base in it.
   ImportJob job;
   job.dialogue = options->dialogue;
+  if (isSource) job.replies = &replies;
   job.twoKeys = options->twoKeys;
   job.repeatCheck = options->repeatCheck;
   job.inputLimit = inputLimit;
@@ -209,7 +341,6 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   }
 
   ConversationState state;
-  ToolProgress progress(err, progressBar);
   ImportOutcome outcome = RunImport(job, state, &progress);
   if (!staging.empty()) {
     // The new base takes its place, or its hidden folder goes.
@@ -242,13 +373,15 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   progress.Finish();
   const ImportCounts& counts = outcome.counts;
 
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  char time[32];
-  std::snprintf(time, sizeof time, "%.2f", seconds);
-  out << "read " << counts.linesRead << " lines, learned " << counts.pairsLearned
-      << " pairs, added " << counts.sentencesAdded << " sentences and " << counts.keywordLinesAdded
-      << " keyword lines in " << time << " s\n";
+  if (isSource) {
+    out << found() << ", learned " << counts.pairsLearned << " pairs, added "
+        << counts.sentencesAdded << " sentences and " << counts.keywordLinesAdded
+        << " keyword lines in " << secondsSince() << " s\n";
+  } else {
+    out << "read " << counts.linesRead << " lines, learned " << counts.pairsLearned
+        << " pairs, added " << counts.sentencesAdded << " sentences and "
+        << counts.keywordLinesAdded << " keyword lines in " << secondsSince() << " s\n";
+  }
   return 0;
 }
 

@@ -1,8 +1,11 @@
-// The headless import tool: learns a dialogue file into a base folder without a window,
-// exactly as the import dialog would, for building bases (the default base among them) from
-// scripts and the build.
+// The headless import tool: learns a dialogue file, a book, subtitles or a chat into a base
+// folder without a window, exactly as the import dialog would, for building bases (the default
+// base among them) from scripts and the build; or writes what a book, subtitles or a chat
+// would teach as a dialogue file, to be read and edited first.
 //
-//   parlovex-import [--append] [--two-keys] [--repeat-check] DIALOGUE_FILE BASE_FOLDER
+//   parlovex-import [--append] [--two-keys] [--repeat-check] [--format FORMAT]
+//                   [--gap SECONDS] FILE BASE_FOLDER
+//   parlovex-import --extract [--format FORMAT] [--gap SECONDS] FILE
 #pragma once
 
 #include <cstddef>
@@ -14,12 +17,12 @@
 
 namespace pvx {
 
-// Runs the tool with its arguments (without the program name). The summary goes to `out`,
-// progress and errors to `err`; `progressBar` draws a bar (for a terminal) instead of
-// occasional progress lines. A dialogue file that is a pipe or a device is read up to
-// `inputLimit` bytes and refused past them. Returns the exit status: 0 on success, 1 when the
-// import failed (memory running out among the causes), 2 for wrong arguments. On failure no
-// file or folder has been changed.
+// Runs the tool with its arguments (without the program name). The summary goes to `out` (with
+// --extract, the dialogue file goes there and the summary to `err`), progress and errors to
+// `err`; `progressBar` draws a bar (for a terminal) instead of occasional progress lines. A
+// file that is a pipe or a device is read up to `inputLimit` bytes and refused past them.
+// Returns the exit status: 0 on success, 1 when the import failed (memory running out among
+// the causes), 2 for wrong arguments. On failure no file or folder has been changed.
 int RunImportTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                   bool progressBar, size_t inputLimit = kInputLimit);
 

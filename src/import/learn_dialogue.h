@@ -32,6 +32,10 @@ class ImportObserver {
   virtual void Decoded(const TextDecision& /*decision*/) {}
   // The lines the dialogue file holds, counted once it has been read, before learning begins.
   virtual void LinesCounted(size_t lines) = 0;
+  // For a book, subtitles or a chat, in place of the lines: the replies found so far while it
+  // is read, at most once a Cadence period, and all of them (`all`) before learning begins.
+  // Progress then counts replies where it counts lines for a dialogue file.
+  virtual void RepliesFound(size_t /*replies*/, bool /*all*/) {}
   // How far learning has come: the lines read and pairs learned so far, and the answer learned
   // last (meaningless while no pair has been learned). Heard at most once a Cadence period
   // while learning goes on, and once at its end.

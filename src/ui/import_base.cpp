@@ -18,6 +18,12 @@ namespace pvx::ui {
 namespace {
 
 const QString kNoFile = QStringLiteral("Нет файла");
+// The chooser's filters: dialogue files first, then what else can be imported. The filter
+// chosen decides whether a .txt is a dialogue file or a book; the other kinds are known by
+// their names whatever the filter.
+const QString kBooks = QStringLiteral("Книги (*.fb2 *.fb2.zip *.txt)");
+const QString kFilters = QStringLiteral("*.txt;;") + kBooks +
+                         QStringLiteral(";;Субтитры (*.srt);;Переписка Telegram (*.json)");
 
 // The banner at the top of the dialog, from the program's pictures; a plain framed label
 // stands in when the picture is missing.
@@ -136,9 +142,11 @@ ImportBase::ImportBase(pvx::Core& core, QWidget* owner) : BoxlessDialog(owner), 
 }
 
 void ImportBase::BrowseClicked() {
+  QString filter;
   const std::optional<QString> chosen =
-      ChooseOpenFile(this, QStringLiteral("Импорт файла"), QStringLiteral("*.txt"));
+      ChooseOpenFile(this, QStringLiteral("Импорт файла"), kFilters, &filter);
   fileBox_->setText(chosen && !chosen->isEmpty() ? *chosen : kNoFile);
+  bookFilter_ = chosen && filter == kBooks;
 }
 
 void ImportBase::StartClicked() {
@@ -157,15 +165,21 @@ void ImportBase::StartClicked() {
               QStringLiteral("Импорт диалога"));
     return;
   }
+  const bool textBook =
+      bookFilter_ && fileBox_->text().endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive);
   const ImportStartOutcome outcome =
-      core_.StartImport(*this, file, name, twoKeys_->isChecked(), repeatCheck_->isChecked());
+      core_.StartImport(*this, file, name, twoKeys_->isChecked(), repeatCheck_->isChecked(),
+                        textBook ? SourceFormat::Book : SourceFormat::Auto);
   // The import closes the dialog when it has run; whatever ended it, the dialog is never left
-  // disabled or busy.
+  // disabled or busy, nor with the labels that counting a book, subtitles or a chat showed.
   unsetCursor();
   if (outcome == ImportStartOutcome::Imported) {
     if (isVisible()) accept();
   } else {
     setEnabled(true);
+    totalLabel_->hide();
+    progressLabel_->hide();
+    totalLabel_->setText(QStringLiteral("Всего строк:"));
   }
 }
 

@@ -1,6 +1,7 @@
-// The import dialog "Импорт диалога": the dialogue file and the name of the target base are
-// chosen here, and Start hands them to the core's import, which reports its progress back
-// through the ImportDialogPort this window implements.
+// The import dialog "Импорт диалога": the file (a dialogue file, a book, subtitles or a
+// Telegram chat) and the name of the target base are chosen here, and Start hands them to the
+// core's import, which reports its progress back through the ImportDialogPort this window
+// implements.
 #pragma once
 
 #include "app/window_port.h"
@@ -39,6 +40,7 @@ class ImportBase : public BoxlessDialog, public pvx::ImportDialogPort {
   QCheckBox* repeatCheck_ = nullptr;
   QLabel* totalLabel_ = nullptr;
   QLabel* progressLabel_ = nullptr;
+  bool bookFilter_ = false;  // the file was chosen with the books' filter: a .txt is a book
 };
 
 }  // namespace pvx::ui

@@ -122,18 +122,23 @@ int32_t ChooseColour(QWidget* parent, const QString& title, int32_t startBgr) {
   return colour.isValid() ? BgrFromColor(colour) : startBgr;
 }
 
-std::optional<QString> ChooseOpenFile(QWidget* parent, const QString& title,
-                                      const QString& filter) {
+std::optional<QString> ChooseOpenFile(QWidget* parent, const QString& title, const QString& filters,
+                                      QString* chosenFilter) {
   if (Hook()) {
-    const QVariant answer = Hook()({PromptRecord::File, filter, title});
+    const QVariant answer = Hook()({PromptRecord::File, filters, title});
     if (!answer.isValid()) return std::nullopt;
-    return answer.toString();
+    const QStringList parts = answer.toStringList();
+    if (chosenFilter) {
+      *chosenFilter = parts.size() > 1 ? parts[1] : filters.section(QStringLiteral(";;"), 0, 0);
+    }
+    return parts.value(0);
   }
-  OpenFileDialog dialog(parent, title, QString(), filter);
+  OpenFileDialog dialog(parent, title, QString(), filters);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  if (chosenFilter) *chosenFilter = dialog.selectedNameFilter();
   return dialog.selectedFiles().first();
 }
 

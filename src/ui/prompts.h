@@ -32,9 +32,10 @@ FontChoice ChooseFont(QWidget* parent, const QString& title, const FontChoice& s
 // Colours are 0xBBGGRR; cancel returns `startBgr`.
 int32_t ChooseColour(QWidget* parent, const QString& title, int32_t startBgr);
 // File-open chooser: the file need not exist, its folder must; no read-only box.
-// Cancel gives nothing.
-std::optional<QString> ChooseOpenFile(QWidget* parent, const QString& title,
-                                      const QString& filter);
+// Cancel gives nothing. `filters` are separated by ";;", the first chosen at opening; the one
+// chosen when the file was picked goes into `chosenFilter`.
+std::optional<QString> ChooseOpenFile(QWidget* parent, const QString& title, const QString& filters,
+                                      QString* chosenFilter = nullptr);
 
 // Test hook: when set, every prompt and chooser asks it instead of showing a box.
 struct PromptRecord {
@@ -42,7 +43,8 @@ struct PromptRecord {
   QString text, title;
 };
 // Answers: bool for Question/Warning (ignored for Error and WarningBox); FontChoice, int or
-// QString for the choosers, QVariant() meaning Cancel.
+// QString for the choosers, QVariant() meaning Cancel. The file chooser also takes a list of
+// the path and the filter chosen (the first filter when it is a plain path).
 using PromptHook = std::function<QVariant(const PromptRecord&)>;
 void SetPromptHook(PromptHook hook);  // an empty function shows real boxes again
 

@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include "ui/import_base.h"
 #include "ui/main_window.h"
 #include "ui/qt_text.h"
+#include "window_helpers.h"
 
 using pvx::test::PromptScript;
 using pvx::test::TempFolder;
@@ -30,6 +32,11 @@ using pvx::ui::MainW;
 namespace {
 
 const QString kNoFile = QStringLiteral("Нет файла");
+const QString kBooks = QStringLiteral("Книги (*.fb2 *.fb2.zip *.txt)");
+// The chooser's prompt: its title, then its filters, dialogue files first.
+const QString kChooser = QStringLiteral(
+    "File|Импорт файла|*.txt;;Книги (*.fb2 *.fb2.zip *.txt);;Субтитры (*.srt);;"
+    "Переписка Telegram (*.json)");
 
 // Windows-1251 bytes as readable text for comparisons.
 QString Q(const std::string& cp1251) { return pvx::ui::ToQt(cp1251); }
@@ -159,8 +166,7 @@ class ImportBaseTest : public QObject {
     QCOMPARE(Box(dialog, "fileBox")->text(), chosen);
     Button(dialog, "browseButton")->click();
     QCOMPARE(Box(dialog, "fileBox")->text(), kNoFile);
-    const QString file = QStringLiteral("File|Импорт файла|*.txt");
-    QCOMPARE(prompts.Take(), (QStringList{file, file}));
+    QCOMPARE(prompts.Take(), (QStringList{kChooser, kChooser}));
   }
 
   // Start checks that end the action: the dialog stays open and usable, and no base changes.
@@ -246,7 +252,7 @@ class ImportBaseTest : public QObject {
     Button(dialog, "startButton")->click();
 
     QCOMPARE(prompts.Take(),
-             (QStringList{QStringLiteral("File|Импорт файла|*.txt"),
+             (QStringList{kChooser,
                           QStringLiteral("Question|Parlovex|Сохранить изменения текущей базы "
                                          "[Default] ?"),
                           QStringLiteral("Question|Parlovex|Загрузить новую базу?")}));
@@ -271,6 +277,97 @@ class ImportBaseTest : public QObject {
     QCOMPARE(Q(app.dir.Read("BaseDefault/SentList.dat")), QStringLiteral("Привет\r\n"));
   }
 
+  // The real chooser offers the filters in order, dialogue files chosen at opening.
+  void chooserFilters() {
+    App app;
+    ImportBase dialog(app.Core(), app.window.get());
+    QStringList filters;
+    QString selected;
+    pvx::test::NextModal look([&](QWidget* open) {
+      auto* chooser = qobject_cast<QFileDialog*>(open);
+      QVERIFY(chooser != nullptr);
+      filters = chooser->nameFilters();
+      selected = chooser->selectedNameFilter();
+      chooser->reject();
+    });
+    Button(dialog, "browseButton")->click();
+    QVERIFY(look.Seen());
+    QCOMPARE(filters,
+             (QStringList{QStringLiteral("*.txt"), kBooks, QStringLiteral("Субтитры (*.srt)"),
+                          QStringLiteral("Переписка Telegram (*.json)")}));
+    QCOMPARE(selected, QStringLiteral("*.txt"));
+    QCOMPARE(Box(dialog, "fileBox")->text(), kNoFile);
+  }
+
+  // The filter decides how a .txt is read; a subtitle file is known by its name whatever the
+  // filter. The labels count the replies.
+  void importsBooksAndSubtitles_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QString>("firstAnswer");
+    QTest::newRow("a .txt with the books' filter is a book")
+        << "story.txt" << kBooks << "Всего реплик: 3"
+        << "Не знаю.";
+    QTest::newRow("a .txt with the first filter is a dialogue file") << "story.txt"
+                                                                     << "*.txt"
+                                                                     << "Всего строк: 3"
+                                                                     << " Не знаю, — ответил Иван.";
+    QTest::newRow("subtitles whatever the filter") << "film.srt"
+                                                   << "*.txt"
+                                                   << "Всего реплик: 2"
+                                                   << "Ещё нет.";
+  }
+
+  void importsBooksAndSubtitles() {
+    QFETCH(QString, file);
+    QFETCH(QString, filter);
+    QFETCH(QString, total);
+    QFETCH(QString, firstAnswer);
+    App app;
+    app.dir.Write("story.txt",
+                  "— Привет! — улыбнулась она. — Как дела?\n"
+                  "— Не знаю, — ответил Иван.\n— Пойдём, — сказал он, — погуляем.\n");
+    app.dir.Write("film.srt",
+                  "1\n00:00:01,000 --> 00:00:02,000\n<i>Ты готов?</i>\n\n"
+                  "2\n00:00:02,500 --> 00:00:03,000\n- Ещё нет.\n");
+    PromptScript prompts;
+    ImportBase dialog(app.Core(), app.window.get());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    Box(dialog, "nameBox")->setText(QStringLiteral("Новая"));
+    prompts.answers = {QStringList{app.Path(file.toStdString()), filter}, false, false};
+    Button(dialog, "browseButton")->click();
+    Button(dialog, "startButton")->click();
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(Label(dialog, "totalLabel")->text(), total);
+    const QStringList sentences =
+        Q(app.dir.Read("BaseНовая/SentList.dat")).split(QStringLiteral("\r\n"));
+    QVERIFY2(sentences.size() > 1, qPrintable(sentences.join('|')));
+    QCOMPARE(sentences[1], firstAnswer);
+  }
+
+  // A file that is not what its name says: a message, and the dialog open as it was.
+  void refusesWhatItCannotRead() {
+    App app;
+    app.dir.Write("film.srt", "no timing here\n");
+    PromptScript prompts;
+    ImportBase dialog(app.Core(), app.window.get());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    prompts.answers = {app.Path("film.srt")};
+    Button(dialog, "browseButton")->click();
+    Button(dialog, "startButton")->click();
+    QCOMPARE(prompts.Take(),
+             (QStringList{kChooser, QStringLiteral("Error|Импорт диалога|Файл не удалось "
+                                                   "прочитать как субтитры SubRip (.srt). "
+                                                   "Импорт не начат.")}));
+    QVERIFY(dialog.isVisible());
+    QVERIFY(dialog.isEnabled());
+    QVERIFY(Label(dialog, "totalLabel")->isHidden());
+    QVERIFY(!app.dir.Exists("BaseNewBase"));
+  }
+
   // A file that is UTF-8 but for one byte: the window shows a warning box with the dialog's
   // title before the pairs are learned, and the bad byte is stored as "?".
   void replacedByteIsShownInAWarningBox() {
@@ -286,7 +383,7 @@ class ImportBaseTest : public QObject {
     Button(dialog, "startButton")->click();
 
     QCOMPARE(prompts.Take(),
-             (QStringList{QStringLiteral("File|Импорт файла|*.txt"),
+             (QStringList{kChooser,
                           QStringLiteral("Question|Parlovex|Сохранить изменения текущей базы "
                                          "[Default] ?"),
                           QStringLiteral("WarningBox|Импорт диалога|Файл прочитан как текст в "

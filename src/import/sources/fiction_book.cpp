@@ -1,0 +1,177 @@
+#include "import/sources/fiction_book.h"
+
+#include <zip.h>
+
+#include <cstring>
+#include <memory>
+#include <pugixml.hpp>
+#include <string_view>
+
+#include "common/cp1251.h"
+#include "import/sources/book_replies.h"
+#include "import/sources/source_text.h"
+
+namespace pvx {
+
+namespace {
+
+// An archived book larger than this is refused rather than unpacked.
+constexpr zip_uint64_t kLargestBook = zip_uint64_t{1} << 30;
+
+// The name of an element without its namespace prefix.
+std::string_view LocalName(const pugi::xml_node& node) {
+  const std::string_view name = node.name();
+  const size_t colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+bool Named(const pugi::xml_node& node, std::string_view name) {
+  return node.type() == pugi::node_element && LocalName(node) == name;
+}
+
+// The encoding the document's declaration names, in lower case; empty without one.
+std::string DeclaredEncoding(std::string_view bytes) {
+  if (!bytes.starts_with("<?xml")) return {};
+  const size_t end = bytes.find("?>");
+  if (end > 1024) return {};  // none, or too far for a declaration
+  // The declaration alone is no whole document, so the parse's status does not matter.
+  pugi::xml_document declaration;
+  declaration.load_buffer(bytes.data(), end + 2, pugi::parse_declaration);
+  const pugi::xml_node node = declaration.first_child();
+  if (node.type() != pugi::node_declaration) return {};
+  return Lower1251(node.attribute("encoding").value());
+}
+
+// The text of a paragraph and its inline markup, in document order, without note references.
+std::string TextOf(const pugi::xml_node& paragraph) {
+  std::string text;
+  pugi::xml_node node = paragraph.first_child();
+  while (node) {
+    const bool note = Named(node, "a") && std::strcmp(node.attribute("type").value(), "note") == 0;
+    if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
+      text += node.value();
+    } else if (node.first_child() && !note) {
+      node = node.first_child();
+      continue;
+    }
+    // On to the next node, climbing out of the elements that are done; never past the
+    // paragraph. Deep nesting is walked without recursion.
+    while (node != paragraph && !node.next_sibling()) node = node.parent();
+    if (node == paragraph) break;
+    node = node.next_sibling();
+  }
+  return text;
+}
+
+// The paragraphs of a body to the reader: a section's edges and an empty line end the
+// dialogue; a paragraph of a cite is read as any other; everything else (titles, epigraphs,
+// poems, subtitles, tables, images) is left out and ends the dialogue too.
+void ReadBody(const pugi::xml_node& body, BookReader& reader) {
+  pugi::xml_node node = body.first_child();
+  while (node) {
+    if (node.type() == pugi::node_element) {
+      const std::string_view name = LocalName(node);
+      if (name == "p") {
+        reader.Paragraph(ReplyTextOf(TextOf(node)));
+      } else if ((name == "section" || name == "cite") && node.first_child()) {
+        reader.Boundary();
+        node = node.first_child();
+        continue;
+      } else {
+        reader.Boundary();
+      }
+    }
+    while (node != body && !node.next_sibling()) {
+      node = node.parent();
+      if (Named(node, "section")) reader.Boundary();
+    }
+    if (node == body) break;
+    node = node.next_sibling();
+  }
+  reader.Boundary();
+}
+
+}  // namespace
+
+SourceOutcome ReadFictionBook(std::string bytes, Dialogues& out) {
+  pugi::xml_encoding encoding = pugi::encoding_auto;
+  const std::string declared = DeclaredEncoding(bytes);
+  if (declared == "windows-1251" || declared == "cp1251") {
+    bytes = Cp1251ToUtf8(bytes);
+    encoding = pugi::encoding_utf8;
+  } else if (!declared.empty() && declared != "utf-8" && declared != "utf-16" &&
+             declared != "iso-8859-1") {
+    return SourceOutcome::Wrong("its encoding '" + declared + "' is not read; UTF-8, UTF-16 " +
+                                "and Windows-1251 are");
+  }
+  pugi::xml_document document;
+  const pugi::xml_parse_result parsed = document.load_buffer_inplace(
+      bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata, encoding);
+  if (!parsed) {
+    return SourceOutcome::Wrong(std::string("it is not well-formed XML (") + parsed.description() +
+                                " at byte " + std::to_string(parsed.offset) + ")");
+  }
+  const pugi::xml_node book = document.document_element();
+  if (LocalName(book) != "FictionBook") {
+    return SourceOutcome::Wrong("it is XML but no FictionBook book");
+  }
+  // The main body is the one without a name; the notes have theirs.
+  pugi::xml_node main;
+  for (const pugi::xml_node& body : book.children()) {
+    if (!Named(body, "body")) continue;
+    if (!main) main = body;
+    if (body.attribute("name").empty()) {
+      main = body;
+      break;
+    }
+  }
+  if (!main) return SourceOutcome::Wrong("the book has no body");
+  BookReader reader(out);
+  ReadBody(main, reader);
+  return {};
+}
+
+bool LooksLikeZip(std::string_view bytes) { return bytes.starts_with("PK\x03\x04"); }
+
+SourceOutcome ReadZippedFictionBook(const std::filesystem::path& archive, Dialogues& out) {
+  int error = 0;
+  const std::unique_ptr<zip_t, decltype(&zip_discard)> zip(
+      zip_open(archive.c_str(), ZIP_RDONLY, &error), &zip_discard);
+  if (!zip) {
+    zip_error_t why;
+    zip_error_init_with_code(&why, error);
+    const std::string text = zip_error_strerror(&why);
+    zip_error_fini(&why);
+    return SourceOutcome::Wrong("it is not a zip archive that can be read (" + text + ")");
+  }
+  const zip_int64_t entries = zip_get_num_entries(zip.get(), 0);
+  for (zip_int64_t i = 0; i < entries; ++i) {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(zip.get(), static_cast<zip_uint64_t>(i), 0, &stat) != 0 ||
+        !(stat.valid & ZIP_STAT_NAME) || !(stat.valid & ZIP_STAT_SIZE)) {
+      continue;
+    }
+    if (!Lower1251(stat.name).ends_with(".fb2")) continue;
+    if (stat.size > kLargestBook) {
+      return SourceOutcome::Wrong(std::string("the book ") + stat.name + " inside is too large");
+    }
+    std::string bytes(static_cast<size_t>(stat.size), '\0');
+    const std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(
+        zip_fopen_index(zip.get(), static_cast<zip_uint64_t>(i), 0), &zip_fclose);
+    zip_uint64_t read = 0;
+    while (file && read < stat.size) {
+      const zip_int64_t n = zip_fread(file.get(), bytes.data() + read, stat.size - read);
+      if (n <= 0) break;
+      read += static_cast<zip_uint64_t>(n);
+    }
+    if (!file || read != stat.size) {
+      return SourceOutcome::Wrong(std::string("the book ") + stat.name +
+                                  " inside cannot be unpacked (" + zip_strerror(zip.get()) + ")");
+    }
+    return ReadFictionBook(std::move(bytes), out);
+  }
+  return SourceOutcome::Wrong("the archive holds no .fb2 book");
+}
+
+}  // namespace pvx

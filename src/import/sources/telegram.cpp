@@ -1,0 +1,286 @@
+#include "import/sources/telegram.h"
+
+#include <simdjson.h>
+
+#include <charconv>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "import/sources/source_text.h"
+
+namespace pvx {
+
+namespace {
+
+namespace od = simdjson::ondemand;
+using simdjson::error_code;
+
+// Stops the reading at the first error of the parser.
+#define PVX_TRY(expression)                             \
+  do {                                                  \
+    if (const error_code e = (expression); e) return e; \
+  } while (false)
+
+// A string value; empty when the value is null or of another kind.
+error_code StringOf(od::value& value, std::string_view& out) {
+  od::json_type type;
+  PVX_TRY(value.type().get(type));
+  out = {};
+  return type == od::json_type::string ? value.get_string().get(out) : simdjson::SUCCESS;
+}
+
+bool ChatIsRead(std::string_view type) {
+  return type == "personal_chat" || type == "private_group" || type == "private_supergroup" ||
+         type == "public_supergroup";
+}
+
+// "2023-04-01T18:30:05" in seconds since 1970, or nothing.
+std::optional<long long> SecondsOfDate(std::string_view date) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+  const auto number = [&](size_t at, size_t n, int& value) {
+    if (date.size() < at + n) return false;
+    const auto r = std::from_chars(date.data() + at, date.data() + at + n, value);
+    return r.ec == std::errc() && r.ptr == date.data() + at + n;
+  };
+  if (!number(0, 4, y) || !number(5, 2, mo) || !number(8, 2, d) || !number(11, 2, h) ||
+      !number(14, 2, mi) || !number(17, 2, s)) {
+    return std::nullopt;
+  }
+  const std::chrono::year_month_day day{std::chrono::year(y), std::chrono::month(unsigned(mo)),
+                                        std::chrono::day(unsigned(d))};
+  if (!day.ok()) return std::nullopt;
+  const long long days = std::chrono::sys_days(day).time_since_epoch().count();
+  return ((days * 24 + h) * 60 + mi) * 60 + s;
+}
+
+std::optional<long long> SecondsOfUnixTime(std::string_view text) {
+  long long value = 0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// One chat's messages into dialogues: a sender's consecutive messages are gathered into one
+// reply, which is added when another sender speaks, after a long pause, or at the chat's end.
+class ChatReader {
+ public:
+  explicit ChatReader(Dialogues& out) : out_(out) {}
+
+  error_code Messages(od::array messages) {
+    for (auto element : messages) {
+      od::object message;
+      PVX_TRY(element.get_object().get(message));
+      PVX_TRY(Message(message));
+    }
+    Flush();
+    out_.EndDialogue();
+    return simdjson::SUCCESS;
+  }
+
+ private:
+  error_code Message(od::object message) {
+    std::string_view type, sender, senderName, unixTime, date;
+    bool forwarded = false;
+    text_.clear();
+    for (auto each : message) {
+      od::field field;
+      PVX_TRY(std::move(each).get(field));
+      const od::raw_json_string key = field.key();
+      od::value& value = field.value();
+      if (key == "type") {
+        PVX_TRY(StringOf(value, type));
+      } else if (key == "from_id") {
+        PVX_TRY(StringOf(value, sender));
+      } else if (key == "from") {
+        PVX_TRY(StringOf(value, senderName));
+      } else if (key == "date_unixtime") {
+        PVX_TRY(StringOf(value, unixTime));
+      } else if (key == "date") {
+        PVX_TRY(StringOf(value, date));
+      } else if (key == "forwarded_from") {
+        forwarded = true;
+      } else if (key == "text") {
+        PVX_TRY(Text(value));
+      }
+    }
+    if (type != "message" || forwarded) return simdjson::SUCCESS;
+    const std::string reply = ReplyTextOf(text_);
+    if (reply.find_first_not_of(" \t\r\n") == std::string::npos) return simdjson::SUCCESS;
+
+    std::optional<long long> time = SecondsOfUnixTime(unixTime);
+    if (!time) time = SecondsOfDate(date);
+    if (sender.empty()) sender = senderName;
+    if (time && last_ && *time - *last_ > kChatGapSeconds) {
+      Flush();
+      out_.EndDialogue();
+    }
+    if (time) last_ = time;
+    if (sender != sender_) {
+      Flush();
+      sender_.assign(sender);
+    }
+    if (!reply_.empty()) reply_ += ' ';
+    reply_ += reply;
+    return simdjson::SUCCESS;
+  }
+
+  // The text is a string, or a list of pieces that are strings or marked-up entities with a
+  // "text" of their own.
+  error_code Text(od::value& value) {
+    od::json_type type;
+    PVX_TRY(value.type().get(type));
+    std::string_view text;
+    if (type == od::json_type::string) {
+      PVX_TRY(value.get_string().get(text));
+      text_ += text;
+      return simdjson::SUCCESS;
+    }
+    if (type != od::json_type::array) return simdjson::SUCCESS;
+    od::array pieces;
+    PVX_TRY(value.get_array().get(pieces));
+    for (auto each : pieces) {
+      od::value piece;
+      PVX_TRY(each.get(piece));
+      PVX_TRY(piece.type().get(type));
+      if (type == od::json_type::string) {
+        PVX_TRY(piece.get_string().get(text));
+        text_ += text;
+      } else if (type == od::json_type::object) {
+        od::object entity;
+        PVX_TRY(piece.get_object().get(entity));
+        for (auto inner : entity) {
+          od::field field;
+          PVX_TRY(std::move(inner).get(field));
+          if (field.key() == "text") {
+            PVX_TRY(StringOf(field.value(), text));
+            text_ += text;
+          }
+        }
+      }
+    }
+    return simdjson::SUCCESS;
+  }
+
+  void Flush() {
+    out_.Add(reply_);
+    reply_.clear();
+  }
+
+  Dialogues& out_;
+  std::string reply_;  // the sender's messages so far, in Windows-1251
+  std::string sender_;
+  std::optional<long long> last_;  // when the message before was sent
+  std::string text_;               // the text of the message being read, in UTF-8
+};
+
+// What was found while reading: whether the JSON had the shape of an export at all.
+struct Reading {
+  Dialogues& out;
+  bool shaped = false;
+};
+
+error_code ReadChats(od::value& chats, Reading& r);
+
+// A chat, or the top of a one-chat export: its messages count only for a type that is read,
+// which may stand before or after them.
+error_code ReadChat(od::object chat, Reading& r, bool top) {
+  std::string_view type;
+  bool hasMessages = false;
+  const Dialogues::Mark before = r.out.Here();
+  for (auto each : chat) {
+    od::field field;
+    PVX_TRY(std::move(each).get(field));
+    const od::raw_json_string key = field.key();
+    od::value& value = field.value();
+    if (key == "type") {
+      PVX_TRY(StringOf(value, type));
+    } else if (key == "messages") {
+      od::array messages;
+      PVX_TRY(value.get_array().get(messages));
+      r.shaped = true;
+      hasMessages = true;
+      r.out.EndDialogue();
+      ChatReader reader(r.out);
+      PVX_TRY(reader.Messages(messages));
+    } else if (top && (key == "chats" || key == "left_chats")) {
+      PVX_TRY(ReadChats(value, r));
+    }
+  }
+  if (hasMessages && !ChatIsRead(type)) r.out.BackTo(before);
+  r.out.EndDialogue();
+  return simdjson::SUCCESS;
+}
+
+// An account's chats: {"about": ..., "list": [chat, ...]}.
+error_code ReadChats(od::value& chats, Reading& r) {
+  od::object object;
+  PVX_TRY(chats.get_object().get(object));
+  for (auto each : object) {
+    od::field field;
+    PVX_TRY(std::move(each).get(field));
+    if (!(field.key() == "list")) continue;
+    od::array list;
+    PVX_TRY(field.value().get_array().get(list));
+    r.shaped = true;
+    for (auto element : list) {
+      od::object chat;
+      PVX_TRY(element.get_object().get(chat));
+      PVX_TRY(ReadChat(chat, r, false));
+    }
+  }
+  return simdjson::SUCCESS;
+}
+
+// Whether the text opens as a JSON object does, after white space.
+bool OpensAsObject(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  return first != std::string_view::npos && text[first] == '{';
+}
+
+SourceOutcome ReadDocument(const simdjson::padded_string& json, Dialogues& out) {
+  od::parser parser;
+  od::document document;
+  Reading r{out};
+  error_code e = parser.iterate(json).get(document);
+  od::object top;
+  bool object = false;
+  if (!e) {
+    e = document.get_object().get(top);
+    object = !e;
+  }
+  if (!e) e = ReadChat(top, r, true);
+  if (!e && !r.shaped) {
+    return SourceOutcome::Wrong(
+        "it is JSON but no Telegram export: it has neither \"messages\" "
+        "nor a list of \"chats\"");
+  }
+  if (!e) return {};
+  const std::string why = simdjson::error_message(e);
+  // An object that cannot be read to its end was meant as JSON, and is taken for an export
+  // that went wrong rather than for text of another kind.
+  if (r.shaped || object || (e != simdjson::INCORRECT_TYPE && OpensAsObject(json))) {
+    return SourceOutcome::Broken("the export goes wrong inside (" + why + ")");
+  }
+  return SourceOutcome::Wrong("it is no Telegram export (" + why + ")");
+}
+
+}  // namespace
+
+SourceOutcome ReadTelegramFile(const std::filesystem::path& file, Dialogues& out) {
+  simdjson::padded_string json;
+  if (simdjson::padded_string::load(file.string()).get(json)) {
+    std::error_code ec;
+    return SourceOutcome::Unreadable(std::filesystem::exists(file, ec) ? FsError::Other
+                                                                       : FsError::FileNotFound);
+  }
+  return ReadDocument(json, out);
+}
+
+SourceOutcome ReadTelegram(std::string_view json, Dialogues& out) {
+  return ReadDocument(simdjson::padded_string(json), out);
+}
+
+}  // namespace pvx

@@ -1,0 +1,285 @@
+// Books: replies are the paragraphs that open with a dash, without the author's words; plain
+// text (wrapped or not) and FictionBook, zipped or not.
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <string>
+#include <vector>
+
+#include "import/sources/book_replies.h"
+#include "import/sources/dialogue_lists.h"
+#include "import/sources/fiction_book.h"
+#include "import/sources/plain_book.h"
+
+namespace pvx {
+namespace {
+
+using test::As1251;
+using test::DialogueList;
+using test::ListOf;
+using test::W1251;
+
+TEST(BookReplies, AuthorsWordsAreLeftOut) {
+  struct Case {
+    const char* paragraph;
+    const char* expected;  // nullptr: not a reply
+  } cases[] = {
+      {"— Привет! — улыбнулась она. — Как дела?", "Привет! Как дела?"},
+      {"— Пойдём, — сказал он, — погуляем.", "Пойдём, погуляем."},
+      {"— Не знаю, — ответил Иван.", "Не знаю."},
+      {"— Да, — сказал он и добавил: — Завтра.", "Да. Завтра."},
+      {"— Просто реплика.", "Просто реплика."},
+      {"– Короткое тире.", "Короткое тире."},
+      {"- Дефис, — сказал он.", "Дефис."},
+      {"  \u00A0—\u00A0Отступ и неразрывный пробел.", "Отступ и неразрывный пробел."},
+      {"— Кто-то пришёл — или мне кажется?", "Кто-то пришёл"},
+      {"— Раз, — начал он, — два, — и замолчал, — три.", "Раз, два, три."},
+      {"— Я думал —", "Я думал —"},
+      {"—Слитно с тире", nullptr},
+      {"Он сказал: — Нет.", nullptr},
+      {"Обычный абзац.", nullptr},
+      {"—", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.paragraph);
+    const std::optional<std::string> reply = ReplyOfParagraph(W1251(c.paragraph));
+    if (c.expected == nullptr) {
+      EXPECT_FALSE(reply.has_value());
+    } else {
+      ASSERT_TRUE(reply.has_value());
+      EXPECT_EQ(*reply, W1251(c.expected));
+    }
+  }
+}
+
+// The paragraphs of a small story, as they are written out below in several ways.
+const std::vector<std::string> kStory = {
+    "Глава первая",
+    "Дождь шёл с самого утра, и в маленьком кафе на углу было непривычно людно и шумно.",
+    "— Здесь свободно? — спросила девушка с мокрым зонтом в руках.",
+    "— Садитесь, — ответил старик и подвинул свою чашку. — Я всё равно скоро уйду.",
+    "— Спасибо. Такая погода, что никуда не хочется идти.",
+    "— А мне нравится, когда дождь стучит по крыше, — сказал он.",
+    "Она улыбнулась и заказала какао с корицей, которое здесь готовили лучше всего.",
+    "— Вы часто тут бываете?",
+    "— Каждый вторник.",
+};
+const DialogueList kStoryDialogues = {
+    {"Здесь свободно?", "Садитесь. Я всё равно скоро уйду.",
+     "Спасибо. Такая погода, что никуда не хочется идти.",
+     "А мне нравится, когда дождь стучит по крыше."},
+    {"Вы часто тут бываете?", "Каждый вторник."},
+};
+
+// Paragraphs wrapped at `width` characters, each opened by `indent`, with `between` after
+// each paragraph.
+std::string Wrapped(const std::vector<std::string>& paragraphs, size_t width,
+                    const std::string& indent, const std::string& between) {
+  std::string text;
+  for (const std::string& p : paragraphs) {
+    std::string line = indent;
+    size_t length = indent.size();
+    bool empty = true;
+    for (size_t at = 0; at < p.size();) {
+      size_t end = p.find(' ', at);
+      if (end == std::string::npos) end = p.size();
+      const std::string word = p.substr(at, end - at);
+      const size_t letters = As1251(word).size();
+      if (!empty && length + 1 + letters > width) {
+        text += line + "\n";
+        line.clear();
+        length = 0;
+        empty = true;
+      }
+      if (!empty) {
+        line += ' ';
+        ++length;
+      }
+      line += word;
+      length += letters;
+      empty = false;
+      at = end + 1;
+    }
+    text += line + "\n" + between;
+  }
+  return text;
+}
+
+TEST(PlainBook, OneParagraphPerLineOrWrapped) {
+  std::string perLine;
+  for (const std::string& p : kStory) perLine += p + "\n";
+  struct Case {
+    const char* name;
+    std::string text;  // UTF-8 with LF line ends
+  } cases[] = {
+      {"one paragraph per line", perLine},
+      {"one paragraph per line, empty lines between", Wrapped(kStory, 1000, "", "\n")},
+      {"indented paragraphs, lines of 60", Wrapped(kStory, 60, "     ", "")},
+      {"indented with a tab, lines of 72", Wrapped(kStory, 72, "\t", "")},
+      {"empty lines between paragraphs, lines of 50", Wrapped(kStory, 50, "", "\n")},
+  };
+  for (const auto& c : cases) {
+    for (const char* end : {"\n", "\r\n", "\r"}) {
+      for (bool utf8 : {true, false}) {
+        SCOPED_TRACE(std::string(c.name) + (utf8 ? ", UTF-8" : ", Windows-1251") +
+                     ", line end of " + std::to_string(std::string(end).size()));
+        const std::string text = test::WithLineEnds(c.text, end);
+        Dialogues d;
+        ASSERT_TRUE(ReadPlainBook(utf8 ? text : As1251(text), d).Ok());
+        EXPECT_EQ(ListOf(d), kStoryDialogues);
+      }
+    }
+  }
+}
+
+// Without empty lines or indentation, a paragraph ends at a line well short of the others, and
+// a reply begins at a line that opens with a dash after the end of a sentence. (A paragraph
+// whose last line happens to be full joins the next one unless that one opens with a dash.)
+TEST(PlainBook, WrappedWithoutMarks) {
+  const std::string text =
+      "Старый трамвай медленно полз по мосту, и за мутным стеклом\n"
+      "проплывали огни вечернего города.\n"
+      "— Следующая остановка: вокзал, — объявил водитель, и несколько\n"
+      "пассажиров поднялись с мест. — Не забывайте свои вещи.\n"
+      "— Скажите, а до парка далеко?\n"
+      "— Три остановки.\n"
+      "Девушка кивнула и снова уткнулась в книгу, которую читала всю\n"
+      "дорогу.\n"
+      "— Спасибо, — сказала она, выходя, хотя водитель её уже не\n"
+      "слышал.\n";
+  Dialogues d;
+  ASSERT_TRUE(ReadPlainBook(text, d).Ok());
+  EXPECT_EQ(ListOf(d), DialogueList({
+                           {"Следующая остановка: вокзал. Не забывайте свои вещи.",
+                            "Скажите, а до парка далеко?", "Три остановки."},
+                           {"Спасибо."},
+                       }));
+}
+
+TEST(PlainBook, WrappedFixture) {
+  Dialogues d;
+  ASSERT_TRUE(ReadPlainBook(test::FixtureBytes("book_wrapped.txt"), d).Ok());
+  EXPECT_EQ(
+      ListOf(d),
+      DialogueList({
+          {"Куда ты так рано? Рыба ещё спит.", "Не спит. Она просто хитрее нас.", "Это верно."},
+          {"А ты слышал, что мост будут чинить?", "Слышал. Давно пора."},
+          {"Ты вернулся!", "Вернулся."},
+      }));
+}
+
+TEST(PlainBook, VerseAndHeadingsAreNotTakenForWrapping) {
+  const std::string text =
+      "Песня\n\nНад рекой туман,\nнад туманом лес,\nа над лесом свет\nдо самых небес.\n\n"
+      "— Красиво поёшь, — сказал дед.\n— Спасибо!\n";
+  Dialogues d;
+  ASSERT_TRUE(ReadPlainBook(text, d).Ok());
+  EXPECT_EQ(ListOf(d), DialogueList({{"Красиво поёшь.", "Спасибо!"}}));
+}
+
+TEST(PlainBook, BinaryIsNoText) {
+  Dialogues d;
+  const SourceOutcome outcome = ReadPlainBook(std::string("PNG\0\0\x01", 6), d);
+  EXPECT_EQ(outcome.error, SourceError::NotThatFormat);
+  EXPECT_NE(outcome.detail.find("NUL"), std::string::npos);
+}
+
+const DialogueList kFictionBookDialogues = {
+    {"Будешь чай?", "Буду. С лимоном, если остался.",
+     "Лимон кончился, зато есть малиновое варенье.", "Тогда с вареньем!"},
+    {"Ты опять всё перепутал.", "Я? Ни за что."},
+    {"Кто там стучит?", "Это ветер, спи."},
+    {"Доброе утро.", "Доброе. Кофе на плите."},
+    {"Спасибо."},
+};
+
+TEST(FictionBook, OnlyTheMainBodyInUtf8AndWindows1251) {
+  const std::string utf8 = test::FixtureBytes("book.fb2");
+  std::string cp1251 = As1251(utf8);
+  const std::string declared = "encoding=\"utf-8\"";
+  cp1251.replace(cp1251.find(declared), declared.size(), "encoding=\"windows-1251\"");
+  for (const std::string& bytes : {utf8, cp1251, test::WithLineEnds(utf8, "\r\n")}) {
+    Dialogues d;
+    const SourceOutcome outcome = ReadFictionBook(bytes, d);
+    ASSERT_TRUE(outcome.Ok()) << outcome.detail;
+    EXPECT_EQ(ListOf(d), kFictionBookDialogues);
+  }
+}
+
+TEST(FictionBook, DocumentsThatAreNoBookSayWhy) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* detail;
+  } cases[] = {
+      {"not XML", "Просто текст, а не книга.", "not well-formed XML"},
+      {"cut short", "<?xml version=\"1.0\"?><FictionBook><body><p>— Да", "not well-formed XML"},
+      {"another XML document", "<?xml version=\"1.0\"?><html><body/></html>", "no FictionBook"},
+      {"a book without a body", "<FictionBook><description/></FictionBook>", "no body"},
+      {"an encoding not read", "<?xml version=\"1.0\" encoding=\"koi8-r\"?><FictionBook/>",
+       "koi8-r"},
+      {"empty", "", "not well-formed XML"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Dialogues d;
+    const SourceOutcome outcome = ReadFictionBook(c.bytes, d);
+    EXPECT_EQ(outcome.error, SourceError::NotThatFormat);
+    EXPECT_NE(outcome.detail.find(c.detail), std::string::npos) << outcome.detail;
+  }
+}
+
+TEST(FictionBook, DeepNestingIsReadWithoutRecursion) {
+  std::string book = "<FictionBook><body>";
+  for (int i = 0; i < 100000; ++i) book += "<section>";
+  book += "<p>— Глубоко, — сказал он.</p><p>— <emphasis>";
+  for (int i = 0; i < 100000; ++i) book += "<strong>";
+  book += "Очень";
+  for (int i = 0; i < 100000; ++i) book += "</strong>";
+  book += "</emphasis> глубоко.</p>";
+  for (int i = 0; i < 100000; ++i) book += "</section>";
+  book += "</body></FictionBook>";
+  Dialogues d;
+  ASSERT_TRUE(ReadFictionBook(book, d).Ok());
+  EXPECT_EQ(ListOf(d), DialogueList({{"Глубоко.", "Очень глубоко."}}));
+}
+
+// A zip archive holding the given files.
+void WriteZip(const std::filesystem::path& path,
+              const std::vector<std::pair<std::string, std::string>>& files) {
+  int error = 0;
+  zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  ASSERT_NE(zip, nullptr);
+  for (const auto& [name, bytes] : files) {
+    zip_source_t* source = zip_source_buffer(zip, bytes.data(), bytes.size(), 0);
+    ASSERT_GE(zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_UTF_8), 0);
+  }
+  ASSERT_EQ(zip_close(zip), 0);
+}
+
+TEST(FictionBook, ZippedBook) {
+  test::TempFolder dir;
+  const std::string book = test::FixtureBytes("book.fb2");
+  WriteZip(dir / "book.fb2.zip", {{"cover.jpg", "not a book"}, {"Book.FB2", book}});
+  WriteZip(dir / "none.zip", {{"readme.txt", "no book here"}});
+  dir.Write("broken.zip", "PK\x03\x04 and then nothing");
+
+  Dialogues d;
+  const SourceOutcome outcome = ReadZippedFictionBook(dir / "book.fb2.zip", d);
+  ASSERT_TRUE(outcome.Ok()) << outcome.detail;
+  EXPECT_EQ(ListOf(d), kFictionBookDialogues);
+
+  for (const auto& [file, detail] :
+       {std::pair{"none.zip", "holds no .fb2 book"}, std::pair{"broken.zip", "not a zip archive"},
+        std::pair{"missing.zip", "not a zip archive"}}) {
+    SCOPED_TRACE(file);
+    Dialogues nothing;
+    const SourceOutcome wrong = ReadZippedFictionBook(dir / file, nothing);
+    EXPECT_EQ(wrong.error, SourceError::NotThatFormat);
+    EXPECT_NE(wrong.detail.find(detail), std::string::npos) << wrong.detail;
+    EXPECT_EQ(nothing.ReplyCount(), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace pvx
