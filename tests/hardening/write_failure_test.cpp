@@ -1,7 +1,8 @@
 // Saving, learning, backups, the import and the settings loader when files cannot be written:
-// a full disk, a zero file size limit and a folder without write access. Each operation reports
-// the failure as the program does there (an error box where the user acted and the program has
-// one, silence where the storage steps are silent) and leaves every previous file whole.
+// a full disk, a full inode table, a zero file size limit and a folder without write access.
+// Each operation reports the failure as the program does there (an error box where the user
+// acted and the program has one, silence where the storage steps are silent) and leaves every
+// previous file whole.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -42,6 +43,10 @@ class WriteFailureTest : public ::testing::TestWithParam<WriteFailure>, public t
   }
 
   bool Full() const { return GetParam() != WriteFailure::ReadOnlyFolder; }
+  // A folder takes an inode but no space of its own.
+  bool FoldersCanBeMade() const {
+    return GetParam() == WriteFailure::DiskFull || GetParam() == WriteFailure::FileSizeLimit;
+  }
 
   // The error boxes shown, as texts.
   std::vector<std::string> Errors() const {
@@ -139,7 +144,7 @@ TEST_P(WriteFailureTest, NewBaseImportFailsCleanlyAndLeavesTheCurrentBase) {
         f.Expect(!dir.Exists("BaseNeu/SentList.dat") && !dir.Exists("BaseNeu/WordList.dat"),
                  "a half-made base was left");
         f.Expect(!core.State().ImportRunning, "ImportRunning stayed on");
-        if (Full()) {
+        if (FoldersCanBeMade()) {
           // The folder could be made; the working copy could not be written.
           f.Expect(outcome == ImportStartOutcome::Imported, "the import did not start");
           f.Expect(Errors() == std::vector<std::string>{W(text::kImportCannotPrepare)},
@@ -221,7 +226,8 @@ TEST_P(WriteFailureTest, LoaderGoesOnWithTheDefaultsWhenItCannotWriteThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, WriteFailureTest,
-                         ::testing::Values(WriteFailure::DiskFull, WriteFailure::FileSizeLimit,
+                         ::testing::Values(WriteFailure::DiskFull, WriteFailure::NoInodes,
+                                           WriteFailure::FileSizeLimit,
                                            WriteFailure::ReadOnlyFolder),
                          [](const auto& info) { return test::WriteFailureName(info.param); });
 
