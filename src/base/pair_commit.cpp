@@ -40,10 +40,4 @@ PairCopy CopyPair(const PairPaths& from, const PairPaths& to, bool removeUnread,
   return outcome;
 }
 
-FsError OpenBaseFolder(const std::filesystem::path& folder, FolderLock& lock, Env& env) {
-  lock = FolderLock(env);
-  if (const FsError e = lock.Take(folder, kBaseLockWait); e != FsError::None) return e;
-  return RecoverFolder(folder, env);
-}
-
 }  // namespace pvx

@@ -1,10 +1,8 @@
 // A base's two files read and changed together: the pairs of files the program keeps (the
-// base files of a folder, the backups and the staging copies in the application folder),
-// their commit as one change (common/file_commit.h), and the lock under which a stored base
-// folder is written.
+// base files of a folder, the backups and the staging copies in the application folder), and
+// their commit as one change (common/file_commit.h).
 #pragma once
 
-#include <chrono>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -12,7 +10,6 @@
 
 #include "base/places.h"
 #include "common/env.h"
-#include "common/folder_lock.h"
 
 namespace pvx {
 
@@ -53,13 +50,5 @@ struct PairCopy {
 // cannot be read is removed and the other file is copied, in the same commit.
 PairCopy CopyPair(const PairPaths& from, const PairPaths& to, bool removeUnread,
                   Env& env = Env::Default());
-
-// How long a writer waits for a stored base that another run is writing.
-inline constexpr std::chrono::milliseconds kBaseLockWait{3000};
-
-// Takes the lock of a stored base folder for writing, waiting up to kBaseLockWait, and settles
-// what an interrupted write left in the folder. Locked when another run still writes it.
-FsError OpenBaseFolder(const std::filesystem::path& folder, FolderLock& lock,
-                       Env& env = Env::Default());
 
 }  // namespace pvx
