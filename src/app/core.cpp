@@ -17,8 +17,8 @@ constexpr int kUndoPanel = 3;
 
 }  // namespace
 
-Core::Core(WindowPort& window, Places places, RandomSource& random)
-    : window_(window), places_(std::move(places)), random_(random) {}
+Core::Core(WindowPort& window, Places places, RandomSource& random, Env& env)
+    : window_(window), places_(std::move(places)), random_(random), env_(env), importLock_(env) {}
 
 Core::~Core() = default;
 
@@ -64,14 +64,17 @@ bool Core::HoldWorkingCopy(bool indexed) {
 bool Core::ReleaseWorkingCopy() {
   if (!base_) return true;
   std::unique_ptr<WorkingBase> base = std::move(base_);
-  const bool saved = !base->Changed() || base->Save(places_.AppFile(kSentList),
-                                                    places_.AppFile(kWordList)) == FsError::None;
+  const FsError e = base->Changed() ? base->Save(places_.AppFile(kSentList),
+                                                 places_.AppFile(kWordList), env_)
+                                    : FsError::None;
   // The copy is kept for the next hold, which reads both files again: a file still holding what
-  // this copy last read or wrote keeps its lines, any other is split anew into their room. The
-  // indexes of an import are not worth keeping.
+  // this copy last read or wrote keeps its lines, any other is split anew into their capacity.
+  // The indexes of an import are not worth keeping.
   if (!base->Indexed()) spare_ = std::move(base);
-  if (!saved) window_.ErrorBox(W(text::kCannotWriteWorkingCopy), std::string(text::kTitle));
-  return saved;
+  if (e != FsError::None) {
+    window_.ErrorBox(WithCause(text::kCannotWriteWorkingCopy, e), std::string(text::kTitle));
+  }
+  return e == FsError::None;
 }
 
 // --- Reply selection and learning.

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "common/text_file.h"
 #include "common/texts.h"
 #include "engine/learning.h"
 #include "import/dialogue_file.h"
@@ -14,21 +13,12 @@ void PlantSeed(WorkingBase& base) {
   base.Assign({W(text::kSeedSentence)}, {W(text::kSeedKeywordLine)});
 }
 
-FsError StoreBase(const WorkingBase& base, const BaseFiles& to) {
-  std::string oldSentences;
-  const FsError before = ReadFile(to.sentList, oldSentences);
-  const FsError e = base.Save(to.sentList, to.wordList);
-  if (e != FsError::None) {
-    if (before == FsError::None) {
-      ReplaceFile(to.sentList, oldSentences);
-    } else if (before == FsError::FileNotFound) {
-      RemoveFile(to.sentList);
-    }
-  }
-  return e;
+FsError StoreBase(const WorkingBase& base, const BaseFiles& to, Env& env) {
+  return base.Save(to.sentList, to.wordList, env);
 }
 
-ImportOutcome RunImport(const ImportJob& job, ConversationState& state, ImportObserver* observer) {
+ImportOutcome RunImport(const ImportJob& job, ConversationState& state, ImportObserver* observer,
+                        Env& env) {
   ImportOutcome outcome;
   auto fail = [&](ImportStep step, FsError e) {
     state.ImportRunning = false;
@@ -65,9 +55,13 @@ ImportOutcome RunImport(const ImportJob& job, ConversationState& state, ImportOb
   }  // the dialogue's memory is given back before the base is written
   state.ImportRunning = false;
 
-  // 3. Store: both files written once.
-  if (base.Changed() || job.addTo != job.storeTo) {
-    if (const FsError e = StoreBase(base, job.storeTo); e != FsError::None) {
+  // 3. Store: both files written once, together.
+  if (!job.newFolder.empty()) {
+    if (const FsError e = base.SaveAsNewFolder(job.newFolder, env); e != FsError::None) {
+      return fail(ImportStep::Store, e);
+    }
+  } else if (base.Changed() || job.addTo != job.storeTo) {
+    if (const FsError e = StoreBase(base, job.storeTo, env); e != FsError::None) {
       return fail(ImportStep::Store, e);
     }
   }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "common/env.h"
 #include "common/fs_error.h"
 #include "engine/state.h"
 #include "engine/working_base.h"
@@ -26,6 +27,9 @@ struct ImportJob {
   BaseFiles storeTo;               // where the learned base is written
   bool twoKeys = false;
   bool repeatCheck = false;
+  // When not empty, the learned base is made as this new folder instead, whole or not at all
+  // (an existing entry of that name is FolderExists), and `storeTo` is not used.
+  std::filesystem::path newFolder;
 };
 
 // The step an import ended at: Done when it ran through, otherwise the step that failed.
@@ -40,15 +44,14 @@ struct ImportOutcome {
 // The seed a new base starts with: the sentence "Привет" and the keyword line "Привет>1-".
 void PlantSeed(WorkingBase& base);
 
-// Writes both files of `base`, the sentence list first. When the keyword list cannot be
-// written, the sentence list is put back as it was, so that a failure leaves both files as
-// they were.
-FsError StoreBase(const WorkingBase& base, const BaseFiles& to);
+// Writes both files of `base` together (WorkingBase::Save): a failure leaves both as they were.
+FsError StoreBase(const WorkingBase& base, const BaseFiles& to, Env& env = Env::Default());
 
 // Runs the import: the job's options go into the state's TwoKeys and RepeatCheck, and
 // ImportRunning is on while the pairs are learned. The dialogue file is read whole, then
 // learned; the observer hears its count of lines and the progress. The learned base is stored
 // unless it is the base it was read from and learning left it as it was.
-ImportOutcome RunImport(const ImportJob& job, ConversationState& state, ImportObserver* observer);
+ImportOutcome RunImport(const ImportJob& job, ConversationState& state, ImportObserver* observer,
+                        Env& env = Env::Default());
 
 }  // namespace pvx

@@ -1,8 +1,5 @@
 #include "import/import_tool.h"
 
-#include <stdlib.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -10,7 +7,10 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/opening.h"
 #include "base/places.h"
+#include "common/file_commit.h"
+#include "common/folder_lock.h"
 #include "common/texts.h"
 #include "engine/state.h"
 #include "import/import_run.h"
@@ -39,16 +39,7 @@ struct Options {
 
 std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
 
-std::string_view Reason(FsError e) {
-  switch (e) {
-    case FsError::FileNotFound:
-      return "no such file or folder";
-    case FsError::FolderExists:
-      return "it exists already";
-    default:
-      return "no access, or not a regular file";
-  }
-}
+std::string_view Reason(FsError e) { return FsErrorReason(e); }
 
 // Progress on the error stream: a bar redrawn as learning goes on, for a terminal, or else a
 // line at every tenth of the file that has been reached.
@@ -128,7 +119,7 @@ std::optional<Options> Parse(const std::vector<std::string>& args, std::ostream&
 }  // namespace
 
 int RunImportTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                  bool progressBar) {
+                  bool progressBar, Env& env) {
   const auto started = std::chrono::steady_clock::now();
   bool help = false;
   const std::optional<Options> options = Parse(args, err, help);
@@ -140,18 +131,31 @@ int RunImportTool(const std::vector<std::string>& args, std::ostream& out, std::
   const std::filesystem::path folder = options->folder;
   const std::filesystem::path target = folder.has_filename() ? folder : folder.parent_path();
 
-  // The target: the base in the folder, or a new base made in a hidden folder of its own beside
-  // the target and renamed into place at the end, so that a crash never leaves a folder with
-  // part of a base in it.
+  // The target: the base in the folder, locked against a second writer for the whole run, or a
+  // new base, made as a whole folder at the end (common/file_commit.h).
   ImportJob job;
   job.dialogue = options->dialogue;
   job.twoKeys = options->twoKeys;
   job.repeatCheck = options->repeatCheck;
-  std::filesystem::path staging;
+  FolderLock lock(env);
   std::error_code ec;
   if (options->append) {
-    if (!std::filesystem::is_directory(folder, ec)) {
+    const std::filesystem::file_status status = std::filesystem::status(folder, ec);
+    if (status.type() == std::filesystem::file_type::not_found) {
       err << kName << "the base folder " << Quoted(folder) << " does not exist\n";
+      return 1;
+    }
+    if (ec) {
+      err << kName << "cannot open the base folder " << Quoted(folder) << ": "
+          << Reason(FsErrorFromErrno(ec.value(), folder)) << '\n';
+      return 1;
+    }
+    if (status.type() != std::filesystem::file_type::directory) {
+      err << kName << Quoted(folder) << " is not a folder; without --append a new base is made\n";
+      return 1;
+    }
+    if (const FsError e = OpenBaseFolder(target, lock, env); e != FsError::None) {
+      err << kName << "cannot write the base into " << Quoted(folder) << ": " << Reason(e) << '\n';
       return 1;
     }
     const Places inFolder(folder);
@@ -164,38 +168,39 @@ int RunImportTool(const std::vector<std::string>& args, std::ostream& out, std::
     }
     job.storeTo = *job.addTo;
   } else {
-    if (std::filesystem::symlink_status(folder, ec).type() !=
-        std::filesystem::file_type::not_found) {
+    // The name and the folder it goes into are checked before anything is learned.
+    const std::filesystem::path parent =
+        target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+    EntryInfo info;
+    const FsError seen = env.Inspect(target, info);
+    if (seen == FsError::None) {
       err << kName << Quoted(folder) << " exists already; use --append to add to the base in it\n";
       return 1;
     }
-    std::string pattern =
-        (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      err << kName << "cannot make the folder " << Quoted(folder) << ": "
-          << Reason(FsErrorFromErrno(errno)) << '\n';
+    FsError bad = seen == FsError::FileNotFound ? FsError::None : seen;
+    if (bad == FsError::None) {
+      const std::filesystem::file_type type = std::filesystem::status(parent, ec).type();
+      if (type == std::filesystem::file_type::not_found) {
+        bad = FsError::FileNotFound;
+      } else if (ec) {
+        bad = FsErrorFromErrno(ec.value(), parent);
+      } else if (type != std::filesystem::file_type::directory) {
+        bad = FsError::NotAFolder;
+      }
+    }
+    if (bad != FsError::None) {
+      err << kName << "cannot make the folder " << Quoted(folder) << ": " << Reason(bad)
+          << '\n';
       return 1;
     }
-    staging = pattern;
-    std::filesystem::permissions(
-        staging,
-        std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
-            std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
-            std::filesystem::perms::others_exec,
-        ec);  // as a folder made the ordinary way
-    job.storeTo = {staging / std::string(kSentList), staging / std::string(kWordList)};
+    // New bases that runs killed while writing them left beside it go.
+    RemoveAbandonedStaging(parent, env);
+    job.newFolder = target;
   }
 
   ConversationState state;
   ToolProgress progress(err, progressBar);
-  ImportOutcome outcome = RunImport(job, state, &progress);
-  if (!staging.empty()) {
-    // The new base takes its place, or its hidden folder goes.
-    std::error_code renamed;
-    if (outcome.step == ImportStep::Done) std::filesystem::rename(staging, target, renamed);
-    if (renamed) outcome = {ImportStep::Store, FsError::Other, {}};
-    if (outcome.step != ImportStep::Done) std::filesystem::remove_all(staging, ec);
-  }
+  const ImportOutcome outcome = RunImport(job, state, &progress, env);
   switch (outcome.step) {
     case ImportStep::Prepare:
       err << kName << "cannot read the base in " << Quoted(folder) << ": " << Reason(outcome.error)
