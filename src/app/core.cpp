@@ -64,9 +64,9 @@ bool Core::HoldWorkingCopy(bool indexed) {
 bool Core::ReleaseWorkingCopy() {
   if (!base_) return true;
   std::unique_ptr<WorkingBase> base = std::move(base_);
-  const FsError e = base->Changed() ? base->Save(places_.AppFile(kSentList),
-                                                 places_.AppFile(kWordList), env_)
-                                    : FsError::None;
+  const FsError e = base->Changed()
+                        ? base->Save(places_.AppFile(kSentList), places_.AppFile(kWordList), env_)
+                        : FsError::None;
   // The copy is kept for the next hold, which reads both files again: a file still holding what
   // this copy last read or wrote keeps its lines, any other is split anew into their capacity.
   // The indexes of an import are not worth keeping.

@@ -167,9 +167,8 @@ void Core::Importing(const std::filesystem::path& Import, const std::string& Exp
   // Every pair is learned into the working copy in memory; both files are replaced once at
   // the end.
   DialogProgress progress(window_, dialog);
-  const ImportOutcome outcome =
-      RunImport({Import, workingCopy, workingCopy, twoKeys, repeatCheck, {}}, state_, &progress,
-                env_);
+  const ImportOutcome outcome = RunImport(
+      {Import, workingCopy, workingCopy, twoKeys, repeatCheck, {}}, state_, &progress, env_);
   switch (outcome.step) {
     case ImportStep::Prepare:
       return abandon(WithCause(text::kImportCannotPrepare, outcome.error), true);

@@ -76,9 +76,9 @@ void Core::CopyBase() {
     NoteCopy(failure_, copy);
   }
   if (opened == FsError::Locked) {
-    window_.ErrorBox(W(text::kCannotLoadBase) + state_.BaseName + "]. " +
-                         W(FsErrorReasonRussian(opened)),
-                     std::string(text::kTitle));
+    window_.ErrorBox(
+        W(text::kCannotLoadBase) + state_.BaseName + "]. " + W(FsErrorReasonRussian(opened)),
+        std::string(text::kTitle));
   }
   // The settings dialog may load another base (re-entering the loader and this operation); what
   // follows uses the name and the backup switch that it left.
@@ -99,9 +99,9 @@ void Core::UpdQuest() {
   if (opened != FsError::None) {
     failure_.Note(AsReadFailure(opened));
     if (opened == FsError::Locked) {
-      window_.ErrorBox(W(text::kCannotSaveBase) + state_.BaseName + "]. " +
-                           W(FsErrorReasonRussian(opened)),
-                       std::string(text::kTitle));
+      window_.ErrorBox(
+          W(text::kCannotSaveBase) + state_.BaseName + "]. " + W(FsErrorReasonRussian(opened)),
+          std::string(text::kTitle));
     }
     return;
   }
@@ -137,8 +137,8 @@ void Core::appendCopy(const std::string& path) {
   const PairCopy copy = CopyPair(stored, working, true, env_);
   if (copy.write != FsError::None) failure_.Note(RemovePair(working, env_));
   NoteCopy(failure_, copy);
-  NoteCopy(failure_, CopyPair(stored, PairIn(places_.ApplicationFolder(), kStagingFiles), false,
-                              env_));
+  NoteCopy(failure_,
+           CopyPair(stored, PairIn(places_.ApplicationFolder(), kStagingFiles), false, env_));
 }
 
 void Core::appendRem(const std::string& path) {

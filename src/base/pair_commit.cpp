@@ -19,8 +19,7 @@ FsError CommitPair(const PairPaths& pair, std::span<const std::string_view> sent
   return CommitFiles(pair.folder, changes, env);
 }
 
-FsError CommitPair(const PairPaths& pair, std::string_view sent, std::string_view word,
-                   Env& env) {
+FsError CommitPair(const PairPaths& pair, std::string_view sent, std::string_view word, Env& env) {
   return CommitPair(pair, std::span<const std::string_view>(&sent, 1),
                     std::span<const std::string_view>(&word, 1), env);
 }

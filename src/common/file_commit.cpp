@@ -288,8 +288,7 @@ FsError CommitFiles(const fs::path& folder, std::span<const FileChange> changes,
   return e;
 }
 
-FsError CreateFolderWithFiles(const fs::path& folder, std::span<const FileChange> files,
-                              Env& env) {
+FsError CreateFolderWithFiles(const fs::path& folder, std::span<const FileChange> files, Env& env) {
   const fs::path parent = folder.parent_path();
   EntryInfo info;
   if (const FsError seen = env.Inspect(folder, info); seen != FsError::FileNotFound) {

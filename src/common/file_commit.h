@@ -41,9 +41,9 @@ inline constexpr std::string_view kCommitRecordName = ".pvx-commit";
 
 // One file of a commit.
 struct FileChange {
-  std::filesystem::path file;            // a file of the folder
-  std::vector<std::string_view> parts;   // its new content, the parts one after the other
-  bool remove = false;                   // remove the file instead (a missing one is no failure)
+  std::filesystem::path file;           // a file of the folder
+  std::vector<std::string_view> parts;  // its new content, the parts one after the other
+  bool remove = false;                  // remove the file instead (a missing one is no failure)
 };
 
 // Changes the files of `folder` together. On failure before the commit is made nothing has

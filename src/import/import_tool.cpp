@@ -189,8 +189,7 @@ int RunImportTool(const std::vector<std::string>& args, std::ostream& out, std::
       }
     }
     if (bad != FsError::None) {
-      err << kName << "cannot make the folder " << Quoted(folder) << ": " << Reason(bad)
-          << '\n';
+      err << kName << "cannot make the folder " << Quoted(folder) << ": " << Reason(bad) << '\n';
       return 1;
     }
     // New bases that runs killed while writing them left beside it go.

@@ -54,7 +54,8 @@ void RunCore(const fs::path& app, Env& env, bool& reported,
   core.State().BaseName = "Default";
   core.State().Question = test::W1251("Здорово");
   body(core, window);
-  for (const test::Prompt& p : window.prompts) reported = reported || p.kind == test::Prompt::kError;
+  for (const test::Prompt& p : window.prompts)
+    reported = reported || p.kind == test::Prompt::kError;
 }
 
 int RunTool(const fs::path& app, Env& env, std::vector<std::string> args,

@@ -124,8 +124,8 @@ class Trial {
     for (const char* folder : {"app", "elsewhere"}) {
       for (const auto& entry : fs::directory_iterator(dir_ / folder)) {
         const std::string name = std::string(folder) + "/" + entry.path().filename().string();
-        const bool known = s_.before.count(name) > 0 ||
-                           s_.links.count(entry.path().filename().string()) > 0;
+        const bool known =
+            s_.before.count(name) > 0 || s_.links.count(entry.path().filename().string()) > 0;
         if (!known) extra.push_back(name);
       }
     }
@@ -339,9 +339,9 @@ TEST(RecoverFolderTest, RemovesWhatInterruptedWritesLeftAndNothingElse) {
   ASSERT_EQ(live.Take(dir / ".pvx-new-99887766554433aa"), FsError::None);
 
   EXPECT_EQ(RecoverFolder(dir.path()), FsError::None);
-  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{".config.abcdef", ".notes.tmp",
-                                                         ".pvx-new-99887766554433aa",
-                                                         "SentList.dat"}));
+  EXPECT_EQ(Names(dir.path()),
+            (std::vector<std::string>{".config.abcdef", ".notes.tmp", ".pvx-new-99887766554433aa",
+                                      "SentList.dat"}));
   live.Release();
   RemoveAbandonedStaging(dir.path());
   EXPECT_FALSE(dir.Exists(".pvx-new-99887766554433aa"));
@@ -403,6 +403,23 @@ TEST(CreateFolderTest, LeavesAnExistingEntryAloneAndFollowsTheUmask) {
   EXPECT_EQ(fs::status(dir / "BaseNew").permissions(), fs::perms(0750));
   EXPECT_EQ(fs::status(dir / "BaseNew" / "SentList.dat").permissions(), fs::perms(0640));
   EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"BaseEmpty", "BaseNew", "BaseOld"}));
+}
+
+TEST(CreateFolderTest, TheFilesReachTheDiskBeforeTheRenameAndTheParentAfterIt) {
+  TempFolder dir = TempFolder::InMemory();
+  const std::vector<FileChange> files{{"SentList.dat", {"s"}, false},
+                                      {"WordList.dat", {"w"}, false}};
+  FaultEnv env;
+  ASSERT_EQ(CreateFolderWithFiles(dir / "BaseNew", files, env), FsError::None);
+  const auto& trace = env.Trace();
+  const std::vector<size_t> fileSyncs = Find(trace, "Sync ", ".pvx-new-");
+  const std::vector<size_t> rename = Find(trace, "Rename ", "BaseNew");
+  ASSERT_EQ(fileSyncs.size(), 2u);
+  ASSERT_EQ(rename.size(), 1u);
+  EXPECT_LT(fileSyncs[1], rename[0]);
+  const std::string parentSync = "SyncFolder " + dir.path().string();
+  EXPECT_NE(std::find(trace.begin() + static_cast<long>(rename[0]), trace.end(), parentSync),
+            trace.end());
 }
 
 TEST(CreateFolderTest, ANameTooLongIsToldAsSuch) {

@@ -30,10 +30,10 @@ struct Writer {
 };
 
 const std::vector<Writer> kWriters = {
-    {"ReplaceFile", [](const fs::path& file, const std::string& content) {
-       return ReplaceFile(file, content);
-     }},
-    {"CommitFiles", [](const fs::path& file, const std::string& content) {
+    {"ReplaceFile",
+     [](const fs::path& file, const std::string& content) { return ReplaceFile(file, content); }},
+    {"CommitFiles",
+     [](const fs::path& file, const std::string& content) {
        const std::vector<FileChange> changes{{file, {content}, false}};
        return CommitFiles(file.parent_path(), changes);
      }},
@@ -142,12 +142,13 @@ TEST(FileReplaceTest, WritesThroughSymbolicLinksToTheirTarget) {
   struct LinkCase {
     const char* name;
     std::vector<std::pair<std::string, std::string>> links;  // link in "app" -> what it names
-    std::string target;                                     // the file that gets the content
+    std::string target;                                      // the file that gets the content
   };
   const std::vector<LinkCase> cases = {
       {"Relative", {{"app/SentList.dat", "../data/sent.dat"}}, "data/sent.dat"},
       {"Absolute", {{"app/SentList.dat", "<dir>/data/sent.dat"}}, "data/sent.dat"},
-      {"Chain", {{"app/SentList.dat", "hop.dat"}, {"app/hop.dat", "../data/sent.dat"}},
+      {"Chain",
+       {{"app/SentList.dat", "hop.dat"}, {"app/hop.dat", "../data/sent.dat"}},
        "data/sent.dat"},
       {"Dangling", {{"app/SentList.dat", "../data/new.dat"}}, "data/new.dat"},
   };

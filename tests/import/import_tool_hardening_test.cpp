@@ -48,7 +48,9 @@ class ImportToolHardening : public ::testing::Test {
   ToolRun Append(const fs::path& folder) {
     return Tool({"--append", (dir / "talk.txt").string(), folder.string()});
   }
-  ToolRun New(const fs::path& folder) { return Tool({(dir / "talk.txt").string(), folder.string()}); }
+  ToolRun New(const fs::path& folder) {
+    return Tool({(dir / "talk.txt").string(), folder.string()});
+  }
 
   TempFolder dir;
 };
@@ -69,7 +71,8 @@ TEST_F(ImportToolHardening, NamesAndPlacesAreToldByTheirRealCause) {
   const Case cases[] = {
       {"append onto a regular file", Append(dir / "file"), "is not a folder"},
       {"a new base of 256 bytes", New(dir / std::string(256, 'n')), "the name is too long"},
-      {"a new base inside a file", New(dir / "file" / "Base"), "a part of the path is not a folder"},
+      {"a new base inside a file", New(dir / "file" / "Base"),
+       "a part of the path is not a folder"},
       {"a new base where one is", New(dir / "Base"), "exists already"},
       {"append into a missing folder", Append(dir / "none"), "does not exist"},
   };

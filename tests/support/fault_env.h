@@ -59,7 +59,7 @@ class FaultEnv : public Env {
   bool loseUnsynced_ = false;
   bool crashed_ = false;
   std::vector<std::string> trace_;
-  std::map<int, std::filesystem::path> open_;      // descriptor -> file
+  std::map<int, std::filesystem::path> open_;  // descriptor -> file
   // Files written since their last sync, and the size they had at it.
   std::map<std::filesystem::path, long long> unsynced_;
 };

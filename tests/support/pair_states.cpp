@@ -78,9 +78,9 @@ Pairs ParsePairs(const std::string& text) {
 }
 
 std::vector<std::string> Leftovers(const fs::path& app) {
-  static const std::vector<std::string> kAppFiles{"SentList.dat", "WordList.dat",
-                                                  "SentList.BAK", "WordList.BAK",
-                                                  "SentList.bk1", "WordList.bk1", "PVX.ini"};
+  static const std::vector<std::string> kAppFiles{"SentList.dat", "WordList.dat", "SentList.BAK",
+                                                  "WordList.BAK", "SentList.bk1", "WordList.bk1",
+                                                  "PVX.ini"};
   std::vector<std::string> extra;
   for (const auto& entry : fs::directory_iterator(app)) {
     const std::string name = entry.path().filename().string();

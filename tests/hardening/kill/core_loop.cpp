@@ -30,20 +30,20 @@
 #include "app/core.h"
 #include "base/opening.h"
 #include "base/pair_commit.h"
-#include "common/file_commit.h"
 #include "common/cp1251.h"
+#include "common/file_commit.h"
 #include "common/folder_lock.h"
 #include "common/text_file.h"
 #include "support/pair_states.h"
 #include "support/quiet_window.h"
 
 using namespace pvx;
+using pvx::test::Leftovers;
+using pvx::test::PairAt;
 using pvx::test::Pairs;
 using pvx::test::PairsOf;
 using pvx::test::PairsText;
 using pvx::test::ParsePairs;
-using pvx::test::PairAt;
-using pvx::test::Leftovers;
 namespace fs = std::filesystem;
 
 namespace {
@@ -67,9 +67,10 @@ struct Paths {
     const fs::path shm = "/dev/shm";
     std::error_code ec;
     const bool inMemory = fs::is_directory(shm, ec) && ::access(shm.c_str(), W_OK) == 0;
-    scratch = inMemory ? shm / ("pvx-kill-" + std::to_string(std::hash<std::string>()(
-                                                  fs::absolute(folder).string())))
-                       : folder / "scratch";
+    scratch = inMemory
+                  ? shm / ("pvx-kill-" +
+                           std::to_string(std::hash<std::string>()(fs::absolute(folder).string())))
+                  : folder / "scratch";
   }
 };
 
@@ -91,7 +92,7 @@ void Append(int fd, const std::string& record) {
 }
 
 struct Journal {
-  Pairs done;        // the pairs after the last operation that ended
+  Pairs done;         // the pairs after the last operation that ended
   bool open = false;  // an operation was running when the process was killed
   int openOp = 0;
   std::vector<Pairs> openStates;  // what each change of that operation left, the last one its end
@@ -242,7 +243,8 @@ int Run(const Paths& p) {
                  std::string(FsErrorReason(e)).c_str());
     return 1;
   }
-  const unsigned seed = static_cast<unsigned>(::getpid()) * 7919u + static_cast<unsigned>(::time(nullptr));
+  const unsigned seed =
+      static_cast<unsigned>(::getpid()) * 7919u + static_cast<unsigned>(::time(nullptr));
   std::mt19937 rng(seed);
   LoopWindow window, scratchWindow;
   CopyableRandom random(seed);
