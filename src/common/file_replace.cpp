@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <random>
+#include <string>
 
 namespace pvx {
 
@@ -58,7 +59,7 @@ std::filesystem::path TempPathIn(const std::filesystem::path& folder) {
   static std::mt19937_64 names{std::random_device{}()};
   char name[32];
   std::snprintf(name, sizeof name, ".pvx-%016llx.tmp", static_cast<unsigned long long>(names()));
-  return folder / name;
+  return folder / std::string(name);
 }
 
 bool IsTempName(std::string_view name) {
