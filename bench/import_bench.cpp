@@ -4,9 +4,10 @@
 // file once and writing both base files once, durably. Times are the best of several runs, the
 // import's and the floor's taken in turn so that both meet the same moments of a busy machine;
 // peak memory is the worst of the import's runs. Targets: every combination within 4 times the
-// floor, and peak memory within 2 times (dialogue file + resulting base). Then the literal
-// learning, which reads and rewrites both files for every pass, against the import on 5,000
-// pairs: the files must be the same.
+// floor, and peak memory within 2 times (dialogue file + resulting base). Then the cost of
+// writing a base as one change (both files together, or a new folder whole) against writing
+// its files each on its own, and the literal learning, which reads and rewrites both files for
+// every pass, against the import on 5,000 pairs: the files must be the same.
 #include <malloc.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -24,7 +25,9 @@
 #include <string>
 #include <vector>
 
+#include "base/pair_commit.h"
 #include "common/cp1251.h"
+#include "common/file_commit.h"
 #include "common/text_file.h"
 #include "common/texts.h"
 #include "engine/state.h"
@@ -333,6 +336,58 @@ bool MeasureImports(const fs::path& dir, int pairs, int runs) {
   return met;
 }
 
+// The cost of writing an import's base as one change: the base of a 100,000-pair import
+// written the ways a base can be written, best of several runs each: both files replaced each
+// on its own (durably, the floor's way), both committed together into the folder they are in
+// (an append's way), and a new folder made whole (a new base's way).
+void MeasureAtomicity(const fs::path& dir) {
+  const fs::path dialogue = dir / "atomicity.txt";
+  const fs::path made = dir / "atomicity-base";
+  WriteDialogue(dialogue, 100000, 3);
+  if (!Import(dialogue, made, true, true)) {
+    std::printf("\nthe base for the cost of atomicity could not be made\n");
+    return;
+  }
+  std::string sent, word;
+  pvx::ReadFile(made / "SentList.dat", sent);
+  pvx::ReadFile(made / "WordList.dat", word);
+  const fs::path existing = dir / "atomicity-existing";
+  fs::create_directories(existing);
+  pvx::ReplaceFile(existing / "SentList.dat", sent);
+  pvx::ReplaceFile(existing / "WordList.dat", word);
+  const pvx::PairPaths pair = pvx::PairIn(existing, pvx::kBaseFiles);
+  const fs::path fresh = dir / "atomicity-new";
+  const std::string_view sentParts[] = {sent}, wordParts[] = {word};
+  const pvx::FileChange files[] = {{std::string(pvx::kSentList), {sent}, false},
+                                   {std::string(pvx::kWordList), {word}, false}};
+  constexpr int kRuns = 9;
+  double separate = 1e9, together = 1e9, folder = 1e9;
+  for (int i = 0; i < kRuns; ++i) {
+    auto start = Clock::now();
+    pvx::ReplaceFile(pair.sent, sent);
+    pvx::ReplaceFile(pair.word, word);
+    separate = std::min(separate, Since(start));
+    start = Clock::now();
+    pvx::CommitPair(pair, sentParts, wordParts);
+    together = std::min(together, Since(start));
+    fs::remove_all(fresh);
+    start = Clock::now();
+    pvx::CreateFolderWithFiles(fresh, files);
+    folder = std::min(folder, Since(start));
+  }
+  std::printf("\nWriting the base of a 100,000-pair import (%.1f MB), best of %d runs:\n",
+              (sent.size() + word.size()) / 1e6, kRuns);
+  std::printf("  each file replaced on its own    %8.2f ms\n", separate * 1000);
+  std::printf("  both committed together (append) %8.2f ms  %+.2f ms\n", together * 1000,
+              (together - separate) * 1000);
+  std::printf("  a new folder made whole (new)    %8.2f ms  %+.2f ms\n", folder * 1000,
+              (folder - separate) * 1000);
+  fs::remove_all(made);
+  fs::remove_all(existing);
+  fs::remove_all(fresh);
+  fs::remove(dialogue);
+}
+
 }  // namespace
 
 int main() {
@@ -345,6 +400,7 @@ int main() {
   met = MeasureImports(dir, 1000000, 3) && met;
   std::printf("\nTargets (time within 4x the floor, peak memory within 2x file+base): %s\n",
               met ? "met" : "MISSED");
+  MeasureAtomicity(dir);
   fs::remove_all(dir);
 
   std::error_code ec;

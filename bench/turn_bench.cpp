@@ -1,6 +1,8 @@
 // Times a full conversation turn (reply and two-pass learning through Core) on a working copy
 // of 100,000 sentences and 50,000 keyword lines, beside the I/O floor: reading both files once
-// and replacing both once, durably. Target: a turn within 2 times the floor.
+// and replacing both once, durably, each on its own. Target: a turn within 2 times the floor.
+// Also the cost of changing both files as one (the turn's way): reading both and committing
+// them together, against the floor.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 
 #include "app/core.h"
 #include "app/window_port.h"
+#include "base/pair_commit.h"
 #include "base/places.h"
 #include "common/text_file.h"
 #include "engine/random.h"
@@ -92,7 +95,7 @@ int main() {
   core.State().Question = gen.Phrase();
 
   constexpr int kRepetitions = 40;
-  std::vector<double> turns, floors;
+  std::vector<double> turns, floors, commits;
   for (int r = 0; r < kRepetitions; ++r) {
     // The floor: read both files once and replace both once.
     auto start = Clock::now();
@@ -103,16 +106,27 @@ int main() {
     pvx::ReplaceFile(wordPath, w);
     floors.push_back(Ms(Clock::now() - start));
 
+    // The same with both files committed together.
+    start = Clock::now();
+    pvx::ReadFile(sentPath, s);
+    pvx::ReadFile(wordPath, w);
+    pvx::CommitPair(pvx::PairIn(folder, pvx::kBaseFiles), s, w);
+    commits.push_back(Ms(Clock::now() - start));
+
     window.input = gen.Phrase();
     start = Clock::now();
     core.Turn();
     turns.push_back(Ms(Clock::now() - start));
   }
-  const double turn = Median(turns), floor = Median(floors);
+  const double turn = Median(turns), floor = Median(floors), commit = Median(commits);
   std::printf("working copy: %d sentences, %d keyword lines\n", kSentences, kKeywords);
   std::printf("turn  (median of %d): %8.2f ms\n", kRepetitions, turn);
   std::printf("floor (median of %d): %8.2f ms\n", kRepetitions, floor);
   std::printf("ratio turn/floor:     %8.2f (target <= 2)\n", turn / floor);
+  std::printf(
+      "floor with both files committed together (median of %d): %8.2f ms,\n"
+      "  the cost of changing them as one: %+.2f ms (%.2f times the floor)\n",
+      kRepetitions, commit, commit - floor, commit / floor);
 
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);

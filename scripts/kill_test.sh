@@ -1,64 +1,77 @@
 #!/usr/bin/env bash
-# Kills the headless turn loop and the headless import with SIGKILL at random moments and checks
-# after every kill that each base file holds the complete content of a state before or after the
-# step that was running: never torn, never missing.
+# Kills the program object's operations and the headless import with SIGKILL at random moments
+# and checks after every kill, once the folder has been opened again as the program or the tool
+# opens it, that every pair of base files holds both files as they were before the interrupted
+# operation or both as they are after it (never one of each, never torn), and that nothing an
+# interrupted write made is left in the folders.
 #
-#   scripts/kill_test.sh [ROUNDS] [TURN_LOOP] [PARLOVEX_IMPORT]
+#   scripts/kill_test.sh [KILLS] [CORE_LOOP] [PARLOVEX_IMPORT]
 #
-# ROUNDS (default 200) kills of each program. The programs default to those of build/.
+# KILLS (default 200) is the least number of kills in the middle of each kind of operation:
+# turns, saves, loads with backups, appends and new bases in the program object, and appends
+# and new bases by the tool. The programs default to those of build/.
 set -euo pipefail
 
-rounds=${1:-200}
-turn_loop=${2:-build/tests/hardening/kill/turn_loop}
+kills=${1:-200}
+core_loop=${2:-build/tests/hardening/kill/core_loop}
 importer=${3:-build/parlovex-import}
-for program in "$turn_loop" "$importer"; do
+for program in "$core_loop" "$importer"; do
   [ -x "$program" ] || { echo "kill_test: no program $program (build first)" >&2; exit 2; }
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/pvx-kill-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# A pause of 0 to 0.2 s: most kills land in the middle of some step.
-pause() { sleep "0.$(printf '%03d' $((RANDOM % 200)))"; }
-
 kill_now() {
   kill -KILL "$1" 2>/dev/null || true
   wait "$1" 2>/dev/null || true
 }
 
-# --- The turn loop: turns and saves on one folder, killed again and again.
-"$turn_loop" init "$work/app"
-turn_kills=0
-turns=0
-mid_turn=0
-for ((i = 1; i <= rounds; i++)); do
-  "$turn_loop" run "$work/app" &
+# --- The program object: every kind of operation, killed again and again.
+"$core_loop" init "$work/core"
+declare -A during=([turn]=0 [save]=0 [load]=0 [append]=0 [new]=0 [nothing]=0)
+enough() {
+  for op in turn save load append new; do
+    [ "${during[$op]}" -ge "$kills" ] || return 1
+  done
+}
+rounds=0
+until enough; do
+  rounds=$((rounds + 1))
+  if [ "$rounds" -gt $((kills * 20)) ]; then
+    echo "kill_test: $rounds rounds did not hit every operation $kills times:" \
+         "$(declare -p during)" >&2
+    exit 1
+  fi
+  "$core_loop" run "$work/core" &
   pid=$!
-  pause
+  # 10 to 160 ms: the loop runs an operation within moments of its start.
+  sleep "0.$(printf '%03d' $((10 + RANDOM % 150)))"
   if ! kill -0 "$pid" 2>/dev/null; then
     wait "$pid" || true
-    echo "kill_test: the turn loop stopped by itself in round $i" >&2
+    echo "kill_test: the core loop stopped by itself in round $rounds" >&2
     exit 1
   fi
   kill_now "$pid"
-  if ! "$turn_loop" check "$work/app" >"$work/check.log" 2>&1; then
+  if ! "$core_loop" check "$work/core" >"$work/check.log" 2>&1; then
     cat "$work/check.log" >&2
-    echo "kill_test: turn loop, round $i: base files not whole" >&2
+    echo "kill_test: core loop, round $rounds: a pair is torn or something was left" >&2
     exit 1
   fi
-  turn_kills=$((turn_kills + 1))
-  turns=$((turns + $(grep -oE 'after [0-9]+ turns' "$work/check.log" | grep -oE '[0-9]+' || echo 0)))
-  if grep -q 'during a turn' "$work/check.log"; then mid_turn=$((mid_turn + 1)); fi
+  op=$(sed -n 's/.*killed during \([a-z]*\).*/\1/p' "$work/check.log")
+  during[$op]=$((${during[$op]:-0} + 1))
 done
-echo "kill_test: turn loop killed $turn_kills times ($mid_turn in the middle of a turn, $turns turns" \
-     "in all); every base file whole"
+echo "kill_test: the program object killed $rounds times: during ${during[turn]} turns," \
+     "${during[save]} saves, ${during[load]} loads with backups, ${during[append]} appends and" \
+     "${during[new]} new bases (${during[nothing]} between operations); every pair whole," \
+     "nothing left"
 
-# --- The import: a dialogue file big enough to be killed in the middle.
+# --- The tool: a dialogue file big enough to be killed in the middle of its import.
 dialogue="$work/dialogue.txt"
 awk 'BEGIN {
   split("привет погода сегодня хорошая дела работа вечер книга музыка дорога солнце город", w, " ");
   srand(7);
-  for (i = 0; i < 6000; i++) {
+  for (i = 0; i < 40000; i++) {
     line = "";
     n = 1 + int(rand() * 5);
     for (j = 0; j < n; j++) line = line (j ? " " : "") w[1 + int(rand() * 12)] int(rand() * 50);
@@ -67,8 +80,7 @@ awk 'BEGIN {
   }
 }' >"$dialogue"
 
-# The expected results, from runs that were not disturbed; their length aims the kills at the
-# end of a run, where the base is written.
+# The expected results, from runs that were not disturbed; the length of a run aims the kills.
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 run_ms=
 for _ in 1 2 3; do  # the shortest of three runs
@@ -84,14 +96,18 @@ printf 'Привет>1-\r\nЗдорово>2-\r\n' >"$work/old/WordList.dat"
 cp -r "$work/old" "$work/ref-append"
 "$importer" --append --two-keys --repeat-check "$dialogue" "$work/ref-append" >/dev/null 2>&1
 
-same() { cmp -s "$1" "$2"; }
+# The pair in a folder is the pair in another: both files, together.
+same_pair() { cmp -s "$1/SentList.dat" "$2/SentList.dat" && cmp -s "$1/WordList.dat" "$2/WordList.dat"; }
 
-import_kills=0
+declare -A tool=([new]=0 [append]=0)
 caught=0
-for ((i = 1; i <= rounds; i++)); do
-  target="$work/target"
-  rm -rf "$target" "$work"/.target.*
-  if ((i % 2)); then
+round=0
+mkdir -p "$work/tool"
+while [ "${tool[new]}" -lt "$kills" ] || [ "${tool[append]}" -lt "$kills" ]; do
+  round=$((round + 1))
+  target="$work/tool/target"
+  rm -rf "$target"
+  if ((round % 2)); then
     mode=new
     "$importer" --two-keys --repeat-check "$dialogue" "$target" >/dev/null 2>&1 &
   else
@@ -100,40 +116,39 @@ for ((i = 1; i <= rounds; i++)); do
     "$importer" --append --two-keys --repeat-check "$dialogue" "$target" >/dev/null 2>&1 &
   fi
   pid=$!
-  # Anywhere in the last fifth of a run, or a little after it.
-  sleep "$(awk -v ms="$run_ms" -v r=$RANDOM 'BEGIN { printf "%.3f", ms * (0.8 + 0.3 * r / 32768) / 1000 }')"
+  # Half the kills anywhere in a run, half in its last fifth or a little after it, where the
+  # base is written.
+  if ((round % 4 < 2)); then
+    at=$(awk -v ms="$run_ms" -v r=$RANDOM 'BEGIN { printf "%.3f", ms * r / 32768 / 1000 }')
+  else
+    at=$(awk -v ms="$run_ms" -v r=$RANDOM 'BEGIN { printf "%.3f", ms * (0.8 + 0.3 * r / 32768) / 1000 }')
+  fi
+  sleep "$at"
   kill_now "$pid"
+  # Caught while writing: a record, temporary files or a staging folder are there.
+  if compgen -G "$target/.pvx-*" >/dev/null || compgen -G "$work/tool/.pvx-new-*" >/dev/null; then
+    caught=$((caught + 1))
+  fi
+  # The next run's opening of the folder.
+  "$core_loop" open-tool "$target"
   bad=""
   if [ $mode = new ]; then
     # No base at all, or the whole new base: never a folder with part of it.
-    if [ -e "$target" ]; then
-      for f in SentList.dat WordList.dat; do
-        same "$target/$f" "$work/ref-new/$f" || bad="$bad $f"
-      done
-    fi
+    if [ -e "$target" ] && ! same_pair "$target" "$work/ref-new"; then bad="not the new base"; fi
   else
-    for f in SentList.dat WordList.dat; do
-      same "$target/$f" "$work/old/$f" || same "$target/$f" "$work/ref-append/$f" || bad="$bad $f"
-    done
-    # The sentence list is written first: new keywords never name sentences that are not there.
-    if same "$target/SentList.dat" "$work/old/SentList.dat" &&
-       same "$target/WordList.dat" "$work/ref-append/WordList.dat"; then
-      bad="$bad keyword-list-ahead"
+    if ! same_pair "$target" "$work/old" && ! same_pair "$target" "$work/ref-append"; then
+      bad="neither the old pair nor the new one"
     fi
   fi
-  # A kill that left temporary files, a new base not yet renamed into place, or a new sentence
-  # list beside the old keyword list caught the base being written.
-  if compgen -G "$target/.*.tmp" >/dev/null ||
-     { [ $mode = append ] && same "$target/SentList.dat" "$work/ref-append/SentList.dat" &&
-       same "$target/WordList.dat" "$work/old/WordList.dat"; } ||
-     { [ $mode = new ] && compgen -G "$work/.target.*" >/dev/null; }; then
-    caught=$((caught + 1))
-  fi
+  extra=$(find "$work/tool" -mindepth 1 ! -path "$target" ! -path "$target/SentList.dat" \
+                ! -path "$target/WordList.dat")
+  [ -z "$extra" ] || bad="$bad; left after the next open: $extra"
   if [ -n "$bad" ]; then
-    echo "kill_test: import ($mode), round $i: not whole:$bad" >&2
+    echo "kill_test: import ($mode), round $round: $bad" >&2
     ls -la "$target" >&2 || true
     exit 1
   fi
-  import_kills=$((import_kills + 1))
+  tool[$mode]=$((${tool[$mode]} + 1))
 done
-echo "kill_test: import killed $import_kills times ($caught while writing the base, run ${run_ms} ms); every base file whole"
+echo "kill_test: the tool killed ${tool[new]} times making a new base and ${tool[append]} times" \
+     "appending ($caught while writing the base, run ${run_ms} ms); every pair whole, nothing left"

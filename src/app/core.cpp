@@ -19,8 +19,8 @@ constexpr int kUndoPanel = 3;
 
 }  // namespace
 
-Core::Core(WindowPort& window, Places places, RandomSource& random)
-    : window_(window), places_(std::move(places)), random_(random) {}
+Core::Core(WindowPort& window, Places places, RandomSource& random, Env& env)
+    : window_(window), places_(std::move(places)), random_(random), env_(env), importLock_(env) {}
 
 Core::~Core() = default;
 
@@ -66,19 +66,20 @@ bool Core::HoldWorkingCopy(bool indexed) {
   return true;
 }
 
-bool Core::ReleaseWorkingCopy() { return ReleaseWorkingCopy(W(text::kCannotWriteWorkingCopy)); }
+bool Core::ReleaseWorkingCopy() { return ReleaseWorkingCopy(text::kCannotWriteWorkingCopy); }
 
-bool Core::ReleaseWorkingCopy(const std::string& failureText) {
+bool Core::ReleaseWorkingCopy(std::string_view failureUtf8) {
   if (!base_) return true;
   std::unique_ptr<WorkingBase> base = std::move(base_);
-  const bool saved = !base->Changed() || base->Save(places_.AppFile(kSentList),
-                                                    places_.AppFile(kWordList)) == FsError::None;
+  const FsError e = base->Changed()
+                        ? base->Save(places_.AppFile(kSentList), places_.AppFile(kWordList), env_)
+                        : FsError::None;
   // The copy is kept for the next hold, which reads both files again: a file still holding what
-  // this copy last read or wrote keeps its lines, any other is split anew into their room. The
-  // indexes of an import are not worth keeping.
+  // this copy last read or wrote keeps its lines, any other is split anew into their capacity.
+  // The indexes of an import are not worth keeping.
   if (!base->Indexed()) spare_ = std::move(base);
-  if (!saved) window_.ErrorBox(failureText, std::string(text::kTitle));
-  return saved;
+  if (e != FsError::None) window_.ErrorBox(WithCause(failureUtf8, e), std::string(text::kTitle));
+  return e == FsError::None;
 }
 
 // --- Reply selection and learning.

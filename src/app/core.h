@@ -17,6 +17,8 @@
 
 #include "app/window_port.h"
 #include "base/places.h"
+#include "common/env.h"
+#include "common/folder_lock.h"
 #include "common/steps.h"
 #include "engine/random.h"
 #include "engine/state.h"
@@ -39,7 +41,8 @@ enum class ImportStartOutcome {
 
 class Core {
  public:
-  Core(WindowPort& window, Places places, RandomSource& random);
+  // Every change to a file goes through `env`: the real file system, or a test's.
+  Core(WindowPort& window, Places places, RandomSource& random, Env& env = Env::Default());
   ~Core();
   Core(const Core&) = delete;
   Core& operator=(const Core&) = delete;
@@ -50,6 +53,7 @@ class Core {
   const Places& GetPlaces() const { return places_; }
   RandomSource& Random() { return random_; }
   FailureRecord& Failure() { return failure_; }
+  Env& FileSystem() { return env_; }
 
   // The transcript's whole text (Windows-1251, utterances joined by CR LF " -").
   const std::string& Transcript() const { return transcript_; }
@@ -88,12 +92,14 @@ class Core {
   bool HoldWorkingCopy(bool indexed);
   bool ReleaseWorkingCopy();
   // The same, with its own text for the error box.
-  bool ReleaseWorkingCopy(const std::string& failureText);
+  bool ReleaseWorkingCopy(std::string_view failureUtf8);
   bool WorkingCopyHeld() const { return base_ != nullptr; }
   // UpdateBase with the reply given instead of the input line's text.
   void Learn(const std::string& reply);
 
-  // --- Base storage (base/storage.cpp).
+  // --- Base storage (app/storage.cpp). Each pair of files (the working copy, the backups, the
+  // staging copies, a stored base) changes as a whole (common/file_commit.h); a stored base is
+  // read and written under its lock (base/opening.h), which an import holds for its whole run.
   void CopyBase();
   void UpdQuest();
   void CBak();
@@ -146,7 +152,16 @@ class Core {
   ConversationState state_;
   std::string transcript_;
   std::unique_ptr<WorkingBase> base_;   // the held working copy, if any
-  std::unique_ptr<WorkingBase> spare_;  // a released copy whose room the next hold reuses
+  std::unique_ptr<WorkingBase> spare_;  // a released copy whose capacity the next hold reuses
+  Env& env_;
+  // The lock of the stored base an import is writing, held from its start to its end, and that
+  // base's folder: the storage steps of the import find it held.
+  FolderLock importLock_;
+  std::filesystem::path importFolder_;
+
+  // Locks the stored base folder `folder` for one storage step and settles it, unless the
+  // running import holds it already.
+  FsError LockStored(const std::filesystem::path& folder, FolderLock& lock);
 };
 
 }  // namespace pvx

@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "app/core.h"
+#include "base/opening.h"
+#include "base/pair_commit.h"
 #include "common/text_file.h"
 #include "common/texts.h"
 #include "engine/working_base.h"
@@ -125,7 +127,7 @@ ImportStartOutcome Core::StartImport(ImportDialogPort& dialog,
   } else if (status.type() != std::filesystem::file_type::not_found) {
     return ImportStartOutcome::Failed;  // a file of that name, or no access
   } else {
-    const FsError made = MakeFolder(*folder);
+    const FsError made = MakeFolder(*folder, env_);
     if (made == FsError::FolderExists) {
       apnd = 1;
     } else if (made != FsError::None) {
@@ -143,7 +145,8 @@ ImportStartOutcome Core::StartImport(ImportDialogPort& dialog,
 void Core::Importing(const std::filesystem::path& Import, const std::string& Export, int apnd,
                      ImportDialogPort& dialog, bool twoKeys, bool repeatCheck,
                      const Dialogues* replies) {
-  if (!places_.StoredBase(Export)) {
+  const std::optional<std::filesystem::path> target = places_.StoredBase(Export);
+  if (!target) {
     window_.ErrorBox(W(text::kBadBaseName), ImportTitle());
     return;
   }
@@ -153,52 +156,72 @@ void Core::Importing(const std::filesystem::path& Import, const std::string& Exp
   // conversation starts afresh as after any import. Once the working copy holds part of the
   // target or the seed, which a later save would write into the current base, the current
   // base is loaded again.
-  auto abandon = [&](std::string_view message, bool reload) {
+  auto abandon = [&](const std::string& message, bool reload) {
     dialog.SetBusy(false);
     dialog.Close();
-    window_.ErrorBox(W(message), ImportTitle());
+    window_.ErrorBox(message, ImportTitle());
     if (reload) CopyBase();
     ResetDialogue();
   };
+
+  // The target base is locked against a second writer from here to the end, so that no other
+  // run's pairs are lost between reading it and writing it back; a folder that is missing is
+  // found out when the learned base is stored.
+  struct Unlock {
+    Core& core;
+    ~Unlock() {
+      core.importLock_.Release();
+      core.importFolder_.clear();
+    }
+  } unlock{*this};
+  if (const FsError e = OpenBaseFolder(*target, importLock_, env_); e == FsError::Locked) {
+    return abandon(WithCause(text::kImportBaseLocked, e), false);
+  }
+  if (importLock_.Held()) importFolder_ = *target;
 
   UpdQuest();
   dialog.SetBusy(true);
 
   // The working copy becomes the target base, or the seed of a new one.
   const BaseFiles workingCopy{places_.AppFile(kSentList), places_.AppFile(kWordList)};
-  bool prepared = true;
+  FsError prepared = FsError::None;
   if (append) {
+    failure_.Clear();
     appendCopy(Export);
     // A file of the target that could not be copied would otherwise be replaced by the
     // import's result without its old content.
     for (std::string_view name : {kSentList, kWordList}) {
       if (std::filesystem::exists(*places_.StoredFile(Export, name)) &&
           !std::filesystem::exists(places_.AppFile(name))) {
-        prepared = false;
+        prepared = failure_.Last() != FsError::None ? failure_.Last() : FsError::Other;
       }
     }
   } else {
     WorkingBase seed;
     PlantSeed(seed);
-    prepared = StoreBase(seed, workingCopy) == FsError::None;
+    prepared = StoreBase(seed, workingCopy, env_);
   }
-  if (!prepared) return abandon(text::kImportCannotPrepare, append);
+  if (prepared != FsError::None) {
+    return abandon(WithCause(text::kImportCannotPrepare, prepared), append);
+  }
 
   // Every pair is learned into the working copy in memory; both files are replaced once at
   // the end.
   DialogProgress progress(window_, dialog);
   const ImportOutcome outcome = RunImport(
-      {Import, replies, workingCopy, workingCopy, twoKeys, repeatCheck}, state_, &progress);
+      {Import, replies, workingCopy, workingCopy, twoKeys, repeatCheck, kInputLimit, {}}, state_,
+      &progress, env_);
   static_assert(kInputLimit == size_t{1} << 30, "the message names the limit");
-  if (outcome.error == FsError::OutOfMemory) return abandon(text::kImportOutOfMemory, true);
+  if (outcome.error == FsError::OutOfMemory) return abandon(W(text::kImportOutOfMemory), true);
   switch (outcome.step) {
     case ImportStep::Prepare:
-      return abandon(text::kImportCannotPrepare, true);
+      return abandon(WithCause(text::kImportCannotPrepare, outcome.error), true);
     case ImportStep::Learn:
       return abandon(
-          outcome.error == FsError::TooLarge ? text::kImportTooLarge : text::kCannotReadFile, true);
+          W(outcome.error == FsError::TooLarge ? text::kImportTooLarge : text::kCannotReadFile),
+          true);
     case ImportStep::Store:
-      return abandon(text::kImportCannotSave, true);
+      return abandon(WithCause(text::kImportCannotSave, outcome.error), true);
     case ImportStep::Done:
       break;
   }
@@ -206,15 +229,18 @@ void Core::Importing(const std::filesystem::path& Import, const std::string& Exp
   dialog.SetBusy(false);
   dialog.Close();
 
+  // The learned base goes into the target's folder, both files together.
   if (append) appendRem(Export);
-  bool stored = true;
-  for (std::string_view name : {kWordList, kSentList}) {
-    const FsError e = CopyFile(places_.AppFile(name), *places_.StoredFile(Export, name));
-    if (failure_.Note(e) != FsError::None) stored = false;
-  }
-  if (!stored) {
-    window_.ErrorBox(W(append ? text::kImportCannotStore : text::kImportCannotStoreNew),
-                     ImportTitle());
+  const PairCopy copy = CopyPair(PairIn(places_.ApplicationFolder(), kBaseFiles),
+                                 PairIn(*target, kBaseFiles), false, env_);
+  const FsError stored = copy.word != FsError::None   ? copy.word
+                         : copy.sent != FsError::None ? copy.sent
+                                                      : copy.write;
+  failure_.Note(stored);
+  if (stored != FsError::None) {
+    window_.ErrorBox(
+        WithCause(append ? text::kImportCannotStore : text::kImportCannotStoreNew, stored),
+        ImportTitle());
   } else if (window_.Question(W(text::kLoadNewBase), std::string(text::kTitle))) {
     state_.BaseName = Export;
     CopyBase();

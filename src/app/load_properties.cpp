@@ -18,14 +18,14 @@ constexpr std::string_view kLoadErrorMessage =
 
 // Reads the settings file by the loader's rules. A seed container is unpacked on the way and
 // always counts as a failure; *seedFlag tells whether it was well formed.
-std::optional<SettingsValues> ReadSettingsFile(const Places& places, bool* seedFlag) {
+std::optional<SettingsValues> ReadSettingsFile(const Places& places, Env& env, bool* seedFlag) {
   std::string bytes;
   if (ReadFile(places.SettingsFile(), bytes) != FsError::None) return std::nullopt;
   TextReader reader(bytes);
   std::string first;
   if (!reader.ReadLine(first)) return std::nullopt;  // an empty file
   if (first == "//") {
-    *seedFlag = SeedSplit(places, bytes).seedFlag;
+    *seedFlag = SeedSplit(places, bytes, env).seedFlag;
     return std::nullopt;
   }
   return ReadSettings(bytes);
@@ -36,11 +36,11 @@ std::optional<SettingsValues> ReadSettingsFile(const Places& places, bool* seedF
 void Core::LoadProperties() {
   SetTranscript(W(text::kGreeting));
   bool seedFlag = false;
-  std::optional<SettingsValues> values = ReadSettingsFile(places_, &seedFlag);
+  std::optional<SettingsValues> values = ReadSettingsFile(places_, env_, &seedFlag);
   if (!values) {
     // The recovery step, once per run: the defaults replace the file and are read again.
     const bool written =
-        WriteLines(places_.SettingsFile(), DefaultSettingsLines()) == FsError::None;
+        WriteLines(places_.SettingsFile(), DefaultSettingsLines(), env_) == FsError::None;
     AppendToTranscript("\r\n" + W(seedFlag ? kFirstStartMessage : kLoadErrorMessage));
     if (written) {
       std::string bytes;

@@ -107,7 +107,7 @@ bool PropWindowOk(Core& core, const PropWindowValues& values) {
                     NumberForm(values.color),
                     NumberForm(values.backColor),
                     NumberForm(values.inputState)};
-  if (WriteLines(core.GetPlaces().SettingsFile(), lines) != FsError::None) {
+  if (WriteLines(core.GetPlaces().SettingsFile(), lines, core.FileSystem()) != FsError::None) {
     // The settings were not stored: say so and keep the dialog open, the loaded base unchanged.
     core.Window().ErrorBox(W("Не удалось записать файл параметров PVX.ini. Параметры не изменены."),
                            std::string(text::kTitle));

@@ -1,14 +1,19 @@
 // Loading, saving, backing up and staging the base files (Core members). Every step is
-// failure-tolerant: a failing removal or copy is skipped and only noted in the failure record.
+// failure-tolerant: a failing step is skipped and only noted in the failure record.
 //
-// Stored files, backups and staging copies are never removed before they are replaced: a copy
-// writes a temporary file and renames it over its target, so a copy whose source is missing, a
-// full disk or a folder without write access leaves the previous file whole. The working copy
-// alone is removed before a load, so that a failed load never leaves the old base in use.
+// Each pair of files (the working copy, the backups, the staging copies, a stored base) is
+// replaced as a whole (common/file_commit.h): a copy whose source is missing, a full disk or a
+// folder without write access leaves the previous pair whole, and a crash leaves the old pair
+// or the new one, never one file of each. A stored base is read and written under its lock,
+// once it has been settled (base/opening.h). The working copy alone is emptied when a load
+// fails, so that a failed load never leaves the old base in use.
 #include <string>
-#include <system_error>
 
 #include "app/core.h"
+#include "app/storage_texts.h"
+#include "base/opening.h"
+#include "base/pair_commit.h"
+#include "common/file_commit.h"
 #include "common/text_file.h"
 #include "common/texts.h"
 
@@ -16,35 +21,65 @@ namespace pvx {
 
 namespace {
 
-// Copies a file of the stored base `baseName`. A name that cannot be a folder name, and a path
-// that cannot even be looked up (a name too long for the file system), count as a missing file.
-FsError CopyFromStored(const Places& places, const std::string& baseName, std::string_view file,
-                       const std::filesystem::path& target) {
-  const auto source = places.StoredFile(baseName, file);
-  if (!source) return FsError::FileNotFound;
-  const FsError e = CopyFile(*source, target);
-  if (e == FsError::Other) {
-    std::error_code ec;
-    const auto status = std::filesystem::symlink_status(*source, ec);
-    if (ec || status.type() == std::filesystem::file_type::not_found) return FsError::FileNotFound;
+// A stored base that cannot be opened, as a failure of reading its files: a name that cannot
+// be a folder name, a path that cannot even be looked up (a name too long for the file system)
+// and one that leads through something else than a folder count as a missing file.
+FsError AsReadFailure(FsError opened) {
+  switch (opened) {
+    case FsError::NameTooLong:
+    case FsError::NotAFolder:
+      return FsError::FileNotFound;
+    default:
+      return opened;
   }
-  return e;
 }
 
-FsError CopyToStored(const Places& places, const std::string& baseName, std::string_view file) {
-  const auto target = places.StoredFile(baseName, file);
-  if (!target) return FsError::FileNotFound;
-  return CopyFile(places.AppFile(file), *target);
+// Each file's copy fails by its source, or else by the writing they share.
+void NoteCopy(FailureRecord& failure, const PairCopy& copy) {
+  failure.Note(copy.word != FsError::None ? copy.word : copy.write);
+  failure.Note(copy.sent != FsError::None ? copy.sent : copy.write);
+}
+
+// The working copy's files, removed together.
+FsError RemovePair(const PairPaths& pair, Env& env) {
+  const FileChange gone[] = {{pair.sent, {}, true}, {pair.word, {}, true}};
+  return CommitFiles(pair.folder, gone, env);
 }
 
 }  // namespace
 
+FsError Core::LockStored(const std::filesystem::path& folder, FolderLock& lock) {
+  if (importLock_.Held() && folder == importFolder_) return FsError::None;
+  return OpenBaseFolder(folder, lock, env_);
+}
+
 void Core::CopyBase() {
-  failure_.Note(RemoveFile(places_.AppFile(kWordList)));
-  failure_.Note(RemoveFile(places_.AppFile(kSentList)));
   failure_.Clear();  // a working copy that was not there is no failure of the load
-  failure_.Note(CopyFromStored(places_, state_.BaseName, kWordList, places_.AppFile(kWordList)));
-  failure_.Note(CopyFromStored(places_, state_.BaseName, kSentList, places_.AppFile(kSentList)));
+  const PairPaths working = PairIn(places_.ApplicationFolder(), kBaseFiles);
+  const auto folder = places_.StoredBase(state_.BaseName);
+  FsError opened = FsError::FileNotFound;
+  {
+    FolderLock lock(env_);
+    if (folder) opened = LockStored(*folder, lock);
+    PairCopy copy;
+    if (opened == FsError::None) {
+      copy = CopyPair(PairIn(*folder, kBaseFiles), working, true, env_);
+    } else {
+      copy.word = copy.sent = AsReadFailure(opened);
+      copy.write = RemovePair(working, env_);
+    }
+    if (copy.write != FsError::None) {
+      // The working copy could not be replaced: it goes, as its load failed.
+      RemoveFile(working.word, env_);
+      RemoveFile(working.sent, env_);
+    }
+    NoteCopy(failure_, copy);
+  }
+  if (opened == FsError::Locked) {
+    window_.ErrorBox(
+        W(text::kCannotLoadBase) + state_.BaseName + "]. " + W(FsErrorReasonRussian(opened)),
+        std::string(text::kTitle));
+  }
   // The settings dialog may load another base (re-entering the loader and this operation); what
   // follows uses the name and the backup switch that it left.
   if (failure_.Last() == FsError::FileNotFound) window_.OpenSettingsDialog();
@@ -58,26 +93,56 @@ void Core::UpdQuest() {
     return;
   }
   // The stored folder is not made when it is missing: such a save writes nothing.
-  failure_.Note(CopyToStored(places_, state_.BaseName, kWordList));
-  failure_.Note(CopyToStored(places_, state_.BaseName, kSentList));
+  const auto folder = places_.StoredBase(state_.BaseName);
+  FolderLock lock(env_);
+  const FsError opened = folder ? LockStored(*folder, lock) : FsError::FileNotFound;
+  if (opened != FsError::None) {
+    failure_.Note(AsReadFailure(opened));
+    if (opened == FsError::Locked) {
+      window_.ErrorBox(
+          W(text::kCannotSaveBase) + state_.BaseName + "]. " + W(FsErrorReasonRussian(opened)),
+          std::string(text::kTitle));
+    }
+    return;
+  }
+  NoteCopy(failure_, CopyPair(PairIn(places_.ApplicationFolder(), kBaseFiles),
+                              PairIn(*folder, kBaseFiles), false, env_));
 }
 
 void Core::CBak() {
-  failure_.Note(CopyFromStored(places_, state_.BaseName, kWordList, places_.AppFile(kWordBackup)));
-  failure_.Note(CopyFromStored(places_, state_.BaseName, kSentList, places_.AppFile(kSentBackup)));
+  const auto folder = places_.StoredBase(state_.BaseName);
+  FolderLock lock(env_);
+  const FsError opened = folder ? LockStored(*folder, lock) : FsError::FileNotFound;
+  if (opened != FsError::None) {
+    failure_.Note(AsReadFailure(opened));
+    return;
+  }
+  NoteCopy(failure_, CopyPair(PairIn(*folder, kBaseFiles),
+                              PairIn(places_.ApplicationFolder(), kBackupFiles), false, env_));
 }
 
 void Core::appendCopy(const std::string& path) {
-  failure_.Note(RemoveFile(places_.AppFile(kSentList)));
-  failure_.Note(RemoveFile(places_.AppFile(kWordList)));
-  failure_.Note(CopyFromStored(places_, path, kWordList, places_.AppFile(kWordList)));
-  failure_.Note(CopyFromStored(places_, path, kSentList, places_.AppFile(kSentList)));
-  failure_.Note(CopyFromStored(places_, path, kWordList, places_.AppFile(kWordStaging)));
-  failure_.Note(CopyFromStored(places_, path, kSentList, places_.AppFile(kSentStaging)));
+  const PairPaths working = PairIn(places_.ApplicationFolder(), kBaseFiles);
+  const auto folder = places_.StoredBase(path);
+  FolderLock lock(env_);
+  const FsError opened = folder ? LockStored(*folder, lock) : FsError::FileNotFound;
+  if (opened != FsError::None) {
+    failure_.Note(RemovePair(working, env_));
+    failure_.Note(AsReadFailure(opened));
+    return;
+  }
+  // The working copy becomes the target base; the staging copies keep it as it was, and stay
+  // as they were when it cannot be read whole.
+  const PairPaths stored = PairIn(*folder, kBaseFiles);
+  const PairCopy copy = CopyPair(stored, working, true, env_);
+  if (copy.write != FsError::None) failure_.Note(RemovePair(working, env_));
+  NoteCopy(failure_, copy);
+  NoteCopy(failure_,
+           CopyPair(stored, PairIn(places_.ApplicationFolder(), kStagingFiles), false, env_));
 }
 
 void Core::appendRem(const std::string& path) {
-  // The import's final copy replaces the stored files of `path` crash-safely, so they are kept
+  // The import's final copy replaces the stored files of `path` together, so they are kept
   // until then: removing them here would leave the base without its files if that copy failed.
   // The staging copies made by appendCopy still hold the base as it was before the import.
   (void)path;
@@ -92,8 +157,7 @@ void Core::ReloadBase() {
 
 void Core::DiscardAtClose() {
   UpdQuest();
-  failure_.Note(RemoveFile(places_.AppFile(kSentList)));
-  failure_.Note(RemoveFile(places_.AppFile(kWordList)));
+  failure_.Note(RemovePair(PairIn(places_.ApplicationFolder(), kBaseFiles), env_));
 }
 
 bool Core::CloseRequested() {

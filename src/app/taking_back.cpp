@@ -36,7 +36,7 @@ void Core::ForgetLastAnswer() {
                                            W(text::kForgetAnswerAfter),
                                        std::string(text::kTitle));
   if (forget) base_->ForgetSentences(std::move(ids));
-  if (ownHold && !ReleaseWorkingCopy(W(text::kCannotForget))) return;
+  if (ownHold && !ReleaseWorkingCopy(text::kCannotForget)) return;
   if (!forget) return;
   // The next phrase is not learned as a reply to the forgotten sentence.
   state_.Question = W(text::kResetQuestion);

@@ -9,25 +9,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <new>
-#include <random>
+
+#include "common/file_replace.h"
 
 namespace pvx {
-
-FsError FsErrorFromErrno(int error) {
-  switch (error) {
-    case 0:
-      return FsError::None;
-    case ENOENT:
-    case ENOTDIR:
-      return FsError::FileNotFound;
-    case EEXIST:
-      return FsError::FolderExists;
-    case ENOMEM:
-      return FsError::OutOfMemory;
-    default:
-      return FsError::Other;
-  }
-}
 
 Lines SplitLines(std::string_view bytes) {
   Lines lines;
@@ -155,89 +140,54 @@ FsError ReadLines(const std::filesystem::path& path, Lines& out) {
   return e;
 }
 
-namespace {
-
-FsError WriteAll(int fd, std::string_view content) {
-  const char* p = content.data();
-  size_t left = content.size();
-  while (left > 0) {
-    ssize_t w = ::write(fd, p, left);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return FsError::Other;
-    }
-    p += w;
-    left -= static_cast<size_t>(w);
-  }
-  return FsError::None;
+FsError ReplaceFile(const std::filesystem::path& target, std::string_view content, Env& env) {
+  return ReplaceFile(target, std::span<const std::string_view>(&content, 1), env);
 }
 
-void SyncFolder(const std::filesystem::path& folder) {
-  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-}
-
-}  // namespace
-
-FsError ReplaceFile(const std::filesystem::path& target, std::string_view content) {
-  return ReplaceFile(target, std::span<const std::string_view>(&content, 1));
-}
-
-FsError ReplaceFile(const std::filesystem::path& target, std::span<const std::string_view> parts) {
-  const std::filesystem::path folder = target.parent_path();
-  struct stat st {};
-  if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return FsError::Other;
-
-  static thread_local std::mt19937_64 names{std::random_device{}()};
+FsError ReplaceFile(const std::filesystem::path& target, std::span<const std::string_view> parts,
+                    Env& env) {
+  ReplaceTarget file;
+  if (const FsError e = FindReplaceTarget(env, target, file); e != FsError::None) return e;
+  const std::filesystem::path folder = file.file.parent_path();
   std::filesystem::path temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(names()));
-    temp = folder / ("." + target.filename().string() + suffix);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 && errno != EEXIST) return FsErrorFromErrno(errno);
+  FsError e = FsError::FolderExists;
+  for (int attempt = 0; attempt < 4 && e == FsError::FolderExists; ++attempt) {
+    temp = TempPathIn(folder);
+    e = WriteTemp(env, file, temp, parts);
   }
-  if (fd < 0) return FsError::Other;
-
-  FsError e = FsError::None;
-  for (const std::string_view part : parts) {
-    if (e == FsError::None) e = WriteAll(fd, part);
+  if (e != FsError::None) return e;
+  if (const FsError r = env.Rename(temp, file.file, false); r != FsError::None) {
+    env.RemoveFile(temp);
+    return r;
   }
-  if (e == FsError::None && ::fsync(fd) != 0) e = FsError::Other;
-  if (::close(fd) != 0 && e == FsError::None) e = FsError::Other;
-  if (e == FsError::None && ::rename(temp.c_str(), target.c_str()) != 0) e = FsError::Other;
-  if (e != FsError::None) {
-    ::unlink(temp.c_str());
-    return e;
-  }
-  SyncFolder(folder);
+  // The rename lasts only once the folder's list of names has reached the disk; the file is in
+  // place whatever this says.
+  env.SyncFolder(folder);
   return FsError::None;
 }
 
-FsError WriteLines(const std::filesystem::path& target, const Lines& lines) {
-  return ReplaceFile(target, JoinLines(lines));
+FsError WriteLines(const std::filesystem::path& target, const Lines& lines, Env& env) {
+  return ReplaceFile(target, JoinLines(lines), env);
 }
 
-FsError CopyFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+FsError CopyFile(const std::filesystem::path& from, const std::filesystem::path& to, Env& env) {
   std::string bytes;
   FsError e = ReadFile(from, bytes);
   if (e != FsError::None) return e;
-  return ReplaceFile(to, bytes);
+  return ReplaceFile(to, bytes, env);
 }
 
-FsError RemoveFile(const std::filesystem::path& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return FsError::Other;
-  if (::unlink(path.c_str()) != 0) return FsErrorFromErrno(errno);
-  return FsError::None;
+FsError RemoveFile(const std::filesystem::path& path, Env& env) {
+  EntryInfo info;
+  if (env.Inspect(path, info) == FsError::None && info.kind == EntryKind::Folder) {
+    return FsError::Other;
+  }
+  return env.RemoveFile(path);
 }
 
-FsError MakeFolder(const std::filesystem::path& path) {
-  if (::mkdir(path.c_str(), 0755) != 0) return FsErrorFromErrno(errno);
+FsError MakeFolder(const std::filesystem::path& path, Env& env) {
+  if (const FsError e = env.MakeFolder(path); e != FsError::None) return e;
+  env.SyncFolder(path.parent_path());  // the new folder lasts; it exists whatever this says
   return FsError::None;
 }
 

@@ -3,8 +3,10 @@
 // Line rules: a line ends at CR LF or at a lone CR, and the end mark is not part of the line;
 // a lone LF is an ordinary character; the last line may lack its end mark. Every line written
 // is followed by CR LF. A file is always replaced whole: the new content goes to a temporary
-// file in the same folder, is flushed to disk and renamed over the target, so a crash or a
-// full disk leaves either the old or the new file, never a torn one.
+// file beside it, is flushed to disk and renamed over the target, so a crash or a full disk
+// leaves either the old or the new file, never a torn one; the replaced file keeps its
+// permission bits, owner and symbolic link (common/file_replace.h). Every change goes through
+// an Env, the real file system unless a test gives its own.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/env.h"
 #include "common/fs_error.h"
 
 namespace pvx {
@@ -46,19 +49,24 @@ FsError ReadToEnd(int fd, std::string& out, size_t expected, size_t limit = kInp
 FsError ReadLines(const std::filesystem::path& path, Lines& out);
 
 // Replaces (or creates) `target` with `content`, crash-safely.
-FsError ReplaceFile(const std::filesystem::path& target, std::string_view content);
+FsError ReplaceFile(const std::filesystem::path& target, std::string_view content,
+                    Env& env = Env::Default());
 // The same, for content given in parts that are written one after the other.
-FsError ReplaceFile(const std::filesystem::path& target, std::span<const std::string_view> parts);
-FsError WriteLines(const std::filesystem::path& target, const Lines& lines);
+FsError ReplaceFile(const std::filesystem::path& target, std::span<const std::string_view> parts,
+                    Env& env = Env::Default());
+FsError WriteLines(const std::filesystem::path& target, const Lines& lines,
+                   Env& env = Env::Default());
 
 // Copies `from` byte for byte over `to`, crash-safely. A missing source is FileNotFound and
 // leaves `to` as it was.
-FsError CopyFile(const std::filesystem::path& from, const std::filesystem::path& to);
+FsError CopyFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                 Env& env = Env::Default());
 
-// Removes a file; a missing one is FileNotFound.
-FsError RemoveFile(const std::filesystem::path& path);
+// Removes a file (a symbolic link itself); a missing one is FileNotFound, a folder Other.
+FsError RemoveFile(const std::filesystem::path& path, Env& env = Env::Default());
 
-// Makes one folder; an existing one is FolderExists, a missing parent FileNotFound.
-FsError MakeFolder(const std::filesystem::path& path);
+// Makes one folder, with the permission bits the umask leaves; an existing one is
+// FolderExists, a missing parent FileNotFound.
+FsError MakeFolder(const std::filesystem::path& path, Env& env = Env::Default());
 
 }  // namespace pvx

@@ -6,10 +6,16 @@
 #include <string_view>
 
 #include "common/cp1251.h"
+#include "common/fs_error.h"
 
 namespace pvx {
 
 inline std::string W(std::string_view utf8) { return Utf8ToCp1251(utf8); }
+
+// A message of a box followed by the sentence that names the cause of the failure.
+inline std::string WithCause(std::string_view utf8, FsError cause) {
+  return W(utf8) + " " + W(FsErrorReasonRussian(cause));
+}
 
 namespace text {
 inline constexpr std::string_view kTitle = "Parlovex";

@@ -6,7 +6,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "base/places.h"
 #include "common/cp1251.h"
+#include "common/file_commit.h"
 
 namespace pvx {
 
@@ -160,15 +162,23 @@ void WorkingBase::Assign(const Lines& sentences, Lines keywords) {
 }
 
 FsError WorkingBase::Save(const std::filesystem::path& sentList,
-                          const std::filesystem::path& wordList) const {
+                          const std::filesystem::path& wordList, Env& env) const {
   // The keyword list's image is made before either file is written, so that it stays the
   // packing of its lines whatever the writing comes to. A line holding a CR reads back as more
   // lines than it is, so the image then no longer splits into the lines.
   PackLines(keywords_, wordImage_);
   wordImageHolds_ = !keywordHoldsCr_;
-  const FsError e = ReplaceFile(sentList, sentenceText_);
-  if (e != FsError::None) return e;
-  return ReplaceFile(wordList, wordImage_);
+  const FileChange changes[] = {{sentList, {sentenceText_}, false},
+                                {wordList, {wordImage_}, false}};
+  return CommitFiles(sentList.parent_path(), changes, env);
+}
+
+FsError WorkingBase::SaveAsNewFolder(const std::filesystem::path& folder, Env& env) const {
+  PackLines(keywords_, wordImage_);
+  wordImageHolds_ = !keywordHoldsCr_;
+  const FileChange files[] = {{std::string(kSentList), {sentenceText_}, false},
+                              {std::string(kWordList), {wordImage_}, false}};
+  return CreateFolderWithFiles(folder, files, env);
 }
 
 void WorkingBase::ReserveSentences(size_t count, size_t characters) {

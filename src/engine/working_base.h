@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/env.h"
 #include "common/fs_error.h"
 #include "common/text_file.h"
 #include "engine/case_blind_table.h"
@@ -38,9 +39,15 @@ class WorkingBase {
   // Replaces both lists with these lines, as loading files that hold them would.
   void Assign(const Lines& sentences, Lines keywords);
 
-  // Replaces both files crash-safely, the sentence list first, so that a failure in between
-  // never leaves a keyword linked to a sentence that is not there.
-  FsError Save(const std::filesystem::path& sentList, const std::filesystem::path& wordList) const;
+  // Replaces both files, which lie in one folder, together (common/file_commit.h): after a
+  // failure both hold what they held, and after a crash at any instant the folder, once
+  // opened again, holds both old files or both new ones, never a keyword linked to a sentence
+  // that is not there.
+  FsError Save(const std::filesystem::path& sentList, const std::filesystem::path& wordList,
+               Env& env = Env::Default()) const;
+  // Writes both lists as the files of the new folder `folder`, made whole or not at all; an
+  // existing entry of that name is FolderExists.
+  FsError SaveAsNewFolder(const std::filesystem::path& folder, Env& env = Env::Default()) const;
 
   // The sentences, each as its line of the file (see BeginPass for one that holds a CR), and
   // `index` counted from 0.

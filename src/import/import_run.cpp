@@ -3,7 +3,6 @@
 #include <new>
 #include <string>
 
-#include "common/text_file.h"
 #include "common/texts.h"
 #include "engine/learning.h"
 #include "import/cadence.h"
@@ -17,18 +16,8 @@ void PlantSeed(WorkingBase& base) {
   base.Assign({W(text::kSeedSentence)}, {W(text::kSeedKeywordLine)});
 }
 
-FsError StoreBase(const WorkingBase& base, const BaseFiles& to) {
-  std::string oldSentences;
-  const FsError before = ReadFile(to.sentList, oldSentences);
-  const FsError e = base.Save(to.sentList, to.wordList);
-  if (e != FsError::None) {
-    if (before == FsError::None) {
-      ReplaceFile(to.sentList, oldSentences);
-    } else if (before == FsError::FileNotFound) {
-      RemoveFile(to.sentList);
-    }
-  }
-  return e;
+FsError StoreBase(const WorkingBase& base, const BaseFiles& to, Env& env) {
+  return base.Save(to.sentList, to.wordList, env);
 }
 
 SourceReading ReadImportSource(const std::filesystem::path& file, SourceFormat format,
@@ -46,7 +35,8 @@ SourceReading ReadImportSource(const std::filesystem::path& file, SourceFormat f
   return reading;
 }
 
-ImportOutcome RunImport(const ImportJob& job, ConversationState& state, ImportObserver* observer) {
+ImportOutcome RunImport(const ImportJob& job, ConversationState& state, ImportObserver* observer,
+                        Env& env) {
   ImportOutcome outcome;
   ImportStep step = ImportStep::Prepare;
   auto fail = [&](FsError e) {
@@ -97,10 +87,14 @@ ImportOutcome RunImport(const ImportJob& job, ConversationState& state, ImportOb
     }  // the dialogue's memory is given back before the base is written
     state.ImportRunning = false;
 
-    // 3. Store: both files written once.
+    // 3. Store: both files written once, together.
     step = ImportStep::Store;
-    if (base.Changed() || job.addTo != job.storeTo) {
-      if (const FsError e = StoreBase(base, job.storeTo); e != FsError::None) return fail(e);
+    if (!job.newFolder.empty()) {
+      if (const FsError e = base.SaveAsNewFolder(job.newFolder, env); e != FsError::None) {
+        return fail(e);
+      }
+    } else if (base.Changed() || job.addTo != job.storeTo) {
+      if (const FsError e = StoreBase(base, job.storeTo, env); e != FsError::None) return fail(e);
     }
   } catch (const std::bad_alloc&) {
     // Everything learned is given back on the way here; each file is replaced whole or not at

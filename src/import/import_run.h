@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "common/env.h"
 #include "common/fs_error.h"
 #include "common/text_file.h"
 #include "engine/state.h"
@@ -34,6 +35,9 @@ struct ImportJob {
   bool twoKeys = false;
   bool repeatCheck = false;
   size_t inputLimit = kInputLimit;  // the most read from a dialogue that is a pipe or a device
+  // When not empty, the learned base is made as this new folder instead, whole or not at all
+  // (an existing entry of that name is FolderExists), and `storeTo` is not used.
+  std::filesystem::path newFolder;
 };
 
 // The step an import ended at: Done when it ran through, otherwise the step that failed.
@@ -48,10 +52,8 @@ struct ImportOutcome {
 // The seed a new base starts with: the sentence "Привет" and the keyword line "Привет>1-".
 void PlantSeed(WorkingBase& base);
 
-// Writes both files of `base`, the sentence list first. When the keyword list cannot be
-// written, the sentence list is put back as it was, so that a failure leaves both files as
-// they were.
-FsError StoreBase(const WorkingBase& base, const BaseFiles& to);
+// Writes both files of `base` together (WorkingBase::Save): a failure leaves both as they were.
+FsError StoreBase(const WorkingBase& base, const BaseFiles& to, Env& env = Env::Default());
 
 // Reads a book, subtitles or chat export (see ReadSource) that is to be imported; the observer
 // hears the replies found as the reading goes on.
@@ -65,7 +67,8 @@ SourceReading ReadImportSource(const std::filesystem::path& file, SourceFormat f
 // read before are learned as chained pairs instead, the observer hearing their count of
 // replies. The learned base is stored unless it is the base it was read from and learning left
 // it as it was. Memory running out at any step ends the import at that step with OutOfMemory;
-// the files stay as they were.
-ImportOutcome RunImport(const ImportJob& job, ConversationState& state, ImportObserver* observer);
+// the files stay as they were. Every change goes through `env`.
+ImportOutcome RunImport(const ImportJob& job, ConversationState& state, ImportObserver* observer,
+                        Env& env = Env::Default());
 
 }  // namespace pvx

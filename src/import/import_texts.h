@@ -39,14 +39,16 @@ inline constexpr std::string_view kImportCannotSave =
     "Не удалось записать рабочую копию базы (файлы SentList.dat и WordList.dat в папке "
     "программы). Импорт прерван, текущая база загружена заново.";
 inline constexpr std::string_view kImportCannotStore =
-    "Не удалось записать импортированную базу в её папку: база в ней может быть неполной. "
-    "Прежние файлы этой базы сохранены в файлах SentList.bk1 и WordList.bk1 в папке программы.";
+    "Не удалось записать импортированную базу в её папку; прежние файлы этой базы остались "
+    "целыми, их копии есть и в файлах SentList.bk1 и WordList.bk1 в папке программы.";
 inline constexpr std::string_view kImportTooLarge =
     "Файл слишком велик: из канала или устройства читается не более 1 ГБ (1073741824 байт). "
     "Импорт прерван.";
 inline constexpr std::string_view kImportOutOfMemory =
     "Не хватило памяти для импорта этого файла. Импорт прерван, базы остались прежними.";
 inline constexpr std::string_view kImportCannotStoreNew =
-    "Не удалось записать импортированную базу в её папку: база в ней может быть неполной.";
+    "Не удалось записать импортированную базу в её папку.";
+// The target base is being written by another run; the cause follows.
+inline constexpr std::string_view kImportBaseLocked = "Импорт не начат.";
 
 }  // namespace pvx::text

@@ -13,7 +13,10 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/opening.h"
 #include "base/places.h"
+#include "common/file_commit.h"
+#include "common/folder_lock.h"
 #include "common/text_file.h"
 #include "common/texts.h"
 #include "engine/state.h"
@@ -63,20 +66,12 @@ struct Options {
 
 std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
 
-std::string Reason(FsError e, size_t inputLimit) {
-  switch (e) {
-    case FsError::FileNotFound:
-      return "no such file or folder";
-    case FsError::FolderExists:
-      return "it exists already";
-    case FsError::TooLarge:
-      return "it is a pipe or a device that gives more than " + std::to_string(inputLimit) +
-             " bytes, the most that is read from one";
-    case FsError::OutOfMemory:
-      return "not enough memory";
-    default:
-      return "no access, or not a regular file";
+std::string Reason(FsError e, size_t inputLimit = kInputLimit) {
+  if (e == FsError::TooLarge) {
+    return "it is a pipe or a device that gives more than " + std::to_string(inputLimit) +
+           " bytes, the most that is read from one";
   }
+  return std::string(FsErrorReason(e));
 }
 
 // What a source is called in the tool's messages.
@@ -235,7 +230,7 @@ std::optional<Options> Parse(const std::vector<std::string>& args, std::ostream&
 namespace {
 
 int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-            bool progressBar, size_t inputLimit) {
+            bool progressBar, Env& env, size_t inputLimit) {
   const auto started = std::chrono::steady_clock::now();
   bool help = false;
   const std::optional<Options> options = Parse(args, err, help);
@@ -292,20 +287,33 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return out ? 0 : 1;
   }
 
-  // The target: the base in the folder, or a new base made in a hidden folder of its own beside
-  // the target and renamed into place at the end, so that a crash never leaves a folder with
-  // part of a base in it.
+  // The target: the base in the folder, locked against a second writer for the whole run, or a
+  // new base, made as a whole folder at the end (common/file_commit.h).
   ImportJob job;
   job.dialogue = options->dialogue;
   if (isSource) job.replies = &replies;
   job.twoKeys = options->twoKeys;
   job.repeatCheck = options->repeatCheck;
   job.inputLimit = inputLimit;
-  std::filesystem::path staging;
+  FolderLock lock(env);
   std::error_code ec;
   if (options->append) {
-    if (!std::filesystem::is_directory(folder, ec)) {
+    const std::filesystem::file_status status = std::filesystem::status(folder, ec);
+    if (status.type() == std::filesystem::file_type::not_found) {
       err << kName << "the base folder " << Quoted(folder) << " does not exist\n";
+      return 1;
+    }
+    if (ec) {
+      err << kName << "cannot open the base folder " << Quoted(folder) << ": "
+          << Reason(FsErrorFromErrno(ec.value(), folder)) << '\n';
+      return 1;
+    }
+    if (status.type() != std::filesystem::file_type::directory) {
+      err << kName << Quoted(folder) << " is not a folder; without --append a new base is made\n";
+      return 1;
+    }
+    if (const FsError e = OpenBaseFolder(target, lock, env); e != FsError::None) {
+      err << kName << "cannot write the base into " << Quoted(folder) << ": " << Reason(e) << '\n';
       return 1;
     }
     const Places inFolder(folder);
@@ -318,37 +326,37 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
     job.storeTo = *job.addTo;
   } else {
-    if (std::filesystem::symlink_status(folder, ec).type() !=
-        std::filesystem::file_type::not_found) {
+    // The name and the folder it goes into are checked before anything is learned.
+    const std::filesystem::path parent =
+        target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+    EntryInfo info;
+    const FsError seen = env.Inspect(target, info);
+    if (seen == FsError::None) {
       err << kName << Quoted(folder) << " exists already; use --append to add to the base in it\n";
       return 1;
     }
-    std::string pattern =
-        (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      err << kName << "cannot make the folder " << Quoted(folder) << ": "
-          << Reason(FsErrorFromErrno(errno), inputLimit) << '\n';
+    FsError bad = seen == FsError::FileNotFound ? FsError::None : seen;
+    if (bad == FsError::None) {
+      const std::filesystem::file_type type = std::filesystem::status(parent, ec).type();
+      if (type == std::filesystem::file_type::not_found) {
+        bad = FsError::FileNotFound;
+      } else if (ec) {
+        bad = FsErrorFromErrno(ec.value(), parent);
+      } else if (type != std::filesystem::file_type::directory) {
+        bad = FsError::NotAFolder;
+      }
+    }
+    if (bad != FsError::None) {
+      err << kName << "cannot make the folder " << Quoted(folder) << ": " << Reason(bad) << '\n';
       return 1;
     }
-    staging = pattern;
-    std::filesystem::permissions(
-        staging,
-        std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
-            std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
-            std::filesystem::perms::others_exec,
-        ec);  // as a folder made the ordinary way
-    job.storeTo = {staging / std::string(kSentList), staging / std::string(kWordList)};
+    // New bases that runs killed while writing them left beside it go.
+    RemoveAbandonedStaging(parent, env);
+    job.newFolder = target;
   }
 
   ConversationState state;
-  ImportOutcome outcome = RunImport(job, state, &progress);
-  if (!staging.empty()) {
-    // The new base takes its place, or its hidden folder goes.
-    std::error_code renamed;
-    if (outcome.step == ImportStep::Done) std::filesystem::rename(staging, target, renamed);
-    if (renamed) outcome = {ImportStep::Store, FsError::Other, {}};
-    if (outcome.step != ImportStep::Done) std::filesystem::remove_all(staging, ec);
-  }
+  const ImportOutcome outcome = RunImport(job, state, &progress, env);
   if (outcome.error == FsError::OutOfMemory) {
     err << kName << "not enough memory to import " << Quoted(options->dialogue)
         << "; nothing was changed\n";
@@ -388,9 +396,9 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 }  // namespace
 
 int RunImportTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                  bool progressBar, size_t inputLimit) {
+                  bool progressBar, Env& env, size_t inputLimit) {
   try {
-    return RunTool(args, out, err, progressBar, inputLimit);
+    return RunTool(args, out, err, progressBar, env, inputLimit);
   } catch (const std::bad_alloc&) {
     // The import itself reports memory running out as a failed step and cleans up after
     // itself; this is for what is left, such as the messages.

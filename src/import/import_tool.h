@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/env.h"
 #include "common/text_file.h"
 
 namespace pvx {
@@ -22,8 +23,10 @@ namespace pvx {
 // `err`; `progressBar` draws a bar (for a terminal) instead of occasional progress lines. A
 // file that is a pipe or a device is read up to `inputLimit` bytes and refused past them.
 // Returns the exit status: 0 on success, 1 when the import failed (memory running out among
-// the causes), 2 for wrong arguments. On failure no file or folder has been changed.
+// the causes), 2 for wrong arguments. On failure no file or folder has been changed. A base
+// being appended to is locked against a second writer for the whole run: a second run waits
+// briefly, then fails. Every change goes through `env`.
 int RunImportTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                  bool progressBar, size_t inputLimit = kInputLimit);
+                  bool progressBar, Env& env = Env::Default(), size_t inputLimit = kInputLimit);
 
 }  // namespace pvx

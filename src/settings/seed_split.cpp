@@ -1,57 +1,48 @@
 #include "settings/seed_split.h"
 
+#include <vector>
+
 #include "common/conversions.h"
+#include "common/file_commit.h"
 #include "common/text_file.h"
 
 namespace pvx {
 
-SeedSplitOutcome SeedSplit(const Places& places, std::string_view container) {
+SeedSplitOutcome SeedSplit(const Places& places, std::string_view container, Env& env) {
   SeedSplitOutcome outcome;
   const auto folder = places.AppFile(kDefaultBaseFolder);
-  if (FsError e = MakeFolder(folder); e != FsError::None) {
-    outcome.failure = e;
+  EntryInfo info;
+  if (const FsError seen = env.Inspect(folder, info); seen != FsError::FileNotFound) {
+    outcome.failure = seen == FsError::None ? FsError::FolderExists : seen;
     return outcome;
   }
-  // The output file is created (empty) when it is opened and written whole when it is closed.
-  std::filesystem::path output = folder / kWordList;
-  Lines lines;
-  if (FsError e = ReplaceFile(output, ""); e != FsError::None) {
-    outcome.failure = e;
-    return outcome;
-  }
-  auto close = [&]() { return WriteLines(output, lines); };
 
+  // The keyword lines up to the second "//", the sentences after it; a read past the end stops
+  // the split with what has been read.
+  Lines keywords, sentences;
+  FsError ended = FsError::FileNotFound;  // the split always ends in a failure
   TextReader reader(container);
   std::string line;
   reader.ReadLine(line);  // the first "//"
   for (;;) {
-    if (!reader.ReadLine(line)) {  // reading past the end
-      const FsError e = close();
-      outcome.failure = e != FsError::None ? e : FsError::Other;
-      return outcome;
+    if (!reader.ReadLine(line)) {
+      ended = FsError::Other;
+      break;
     }
     if (line == "//" && !outcome.seedFlag) {
-      if (FsError e = close(); e != FsError::None) {
-        outcome.failure = e;
-        return outcome;
-      }
-      outcome.seedFlag = true;
-      output = folder / kSentList;
-      lines.clear();
-      if (FsError e = ReplaceFile(output, ""); e != FsError::None) {
-        outcome.failure = e;
-        return outcome;
-      }
+      outcome.seedFlag = true;  // the sentence list is made from here on, even if empty
       continue;
     }
-    lines.push_back(line);
+    (outcome.seedFlag ? sentences : keywords).push_back(line);
     if (reader.AtEnd()) break;
   }
-  if (FsError e = close(); e != FsError::None) {
-    outcome.failure = e;
-    return outcome;
-  }
-  outcome.failure = FsError::FileNotFound;
+
+  // The folder is made with its files whole, or not at all.
+  const std::string wordText = JoinLines(keywords), sentText = JoinLines(sentences);
+  std::vector<FileChange> files{{std::string(kWordList), {wordText}, false}};
+  if (outcome.seedFlag) files.push_back({std::string(kSentList), {sentText}, false});
+  const FsError made = CreateFolderWithFiles(folder, files, env);
+  outcome.failure = made != FsError::None ? made : ended;
   return outcome;
 }
 

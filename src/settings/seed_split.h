@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/places.h"
+#include "common/env.h"
 #include "common/fs_error.h"
 
 namespace pvx {
@@ -21,8 +22,9 @@ struct SeedSplitOutcome {
 
 // Unpacks `container` (the settings file's bytes, first line "//") into a new folder
 // "BaseDefault" of the application folder. An existing folder is a failure and nothing is
-// written. The files are written crash-safely; what has been read when a failure stops the
-// split is kept in them.
-SeedSplitOutcome SeedSplit(const Places& places, std::string_view container);
+// written. The folder is made with its files whole or not at all; what has been read when a
+// read past the end stops the split is kept in them.
+SeedSplitOutcome SeedSplit(const Places& places, std::string_view container,
+                           Env& env = Env::Default());
 
 }  // namespace pvx

@@ -96,7 +96,8 @@ TEST_F(StorageTest, AMissingStoredFileOpensTheSettingsDialogBeforeTheCaption) {
     EXPECT_EQ(f.window.caption, "Parlovex - [Gone]");
     EXPECT_EQ(f.dir.Read("SentList.dat"), c.sentences ? "s\r\n" : "<missing>");
     EXPECT_EQ(f.dir.Read("WordList.dat"), c.keywords ? "k>1-\r\n" : "<missing>");
-    EXPECT_EQ(f.dir.Exists("SentList.BAK"), c.sentences);  // backups still attempted
+    // The backups are still attempted, but a pair of backups is never left half new.
+    EXPECT_EQ(f.dir.Exists("SentList.BAK"), c.sentences && c.keywords);
   }
 }
 

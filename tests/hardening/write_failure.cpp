@@ -29,7 +29,7 @@ bool WriteProcFile(const char* path, const std::string& text) {
 }
 
 // A private mount namespace (with a user namespace when not root) and a tiny tmpfs at `folder`.
-std::string MountTinyFileSystem(const std::filesystem::path& folder) {
+std::string MountTinyFileSystem(const std::filesystem::path& folder, const char* options) {
   const uid_t uid = ::getuid();
   const gid_t gid = ::getgid();
   if (uid != 0) {
@@ -45,7 +45,7 @@ std::string MountTinyFileSystem(const std::filesystem::path& folder) {
     return std::string("SKIP: no mount namespace: ") + ::strerror(errno);
   }
   if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-      ::mount("pvx-full", folder.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0) {
+      ::mount("pvx-full", folder.c_str(), "tmpfs", 0, options) != 0) {
     return std::string("SKIP: cannot mount a small file system: ") + ::strerror(errno);
   }
   return {};
@@ -70,11 +70,23 @@ std::string FillUp(const std::filesystem::path& folder) {
   return {};
 }
 
+// Makes empty files in `folder` until the file system can hold no further one.
+std::string UseUpInodes(const std::filesystem::path& folder) {
+  for (int i = 0;; ++i) {
+    const auto filler = folder / (".filler" + std::to_string(i));
+    const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return errno == ENOSPC ? "" : std::string("using up inodes: ") + ::strerror(errno);
+    ::close(fd);
+  }
+}
+
 std::string SwitchOn(WriteFailure kind, const std::filesystem::path& folder,
                      const std::filesystem::path& readOnly) {
   switch (kind) {
     case WriteFailure::DiskFull:
       return FillUp(folder);
+    case WriteFailure::NoInodes:
+      return UseUpInodes(folder);
     case WriteFailure::FileSizeLimit: {
       ::signal(SIGXFSZ, SIG_IGN);
       const rlimit none{0, RLIM_INFINITY};
@@ -117,6 +129,8 @@ const char* WriteFailureName(WriteFailure kind) {
   switch (kind) {
     case WriteFailure::DiskFull:
       return "DiskFull";
+    case WriteFailure::NoInodes:
+      return "NoInodes";
     case WriteFailure::FileSizeLimit:
       return "FileSizeLimit";
     case WriteFailure::ReadOnlyFolder:
@@ -125,10 +139,7 @@ const char* WriteFailureName(WriteFailure kind) {
   return "?";
 }
 
-std::string RunWithWriteFailure(WriteFailure kind, const std::filesystem::path& folder,
-                                const std::filesystem::path& readOnly,
-                                const std::function<void()>& prepare,
-                                const std::function<std::string()>& body) {
+std::string RunInChildProcess(const std::function<std::string()>& body) {
   int pipeFds[2];
   if (::pipe(pipeFds) != 0) return "pipe failed";
   std::fflush(nullptr);
@@ -138,12 +149,7 @@ std::string RunWithWriteFailure(WriteFailure kind, const std::filesystem::path& 
     ::close(pipeFds[0]);
     std::string result;
     try {
-      if (kind == WriteFailure::DiskFull) result = MountTinyFileSystem(folder);
-      if (result.empty()) {
-        prepare();
-        result = SwitchOn(kind, folder, readOnly);
-      }
-      if (result.empty()) result = body();
+      result = body();
     } catch (const std::exception& e) {
       result = std::string("exception: ") + e.what();
     }
@@ -168,6 +174,24 @@ std::string RunWithWriteFailure(WriteFailure kind, const std::filesystem::path& 
     return result + "\nthe child process died (status " + std::to_string(status) + ")";
   }
   return result;
+}
+
+std::string RunWithWriteFailure(WriteFailure kind, const std::filesystem::path& folder,
+                                const std::filesystem::path& readOnly,
+                                const std::function<void()>& prepare,
+                                const std::function<std::string()>& body) {
+  return RunInChildProcess([&]() -> std::string {
+    std::string result;
+    if (kind == WriteFailure::DiskFull) {
+      result = MountTinyFileSystem(folder, "size=64k,mode=0755");
+    } else if (kind == WriteFailure::NoInodes) {
+      result = MountTinyFileSystem(folder, "size=4m,nr_inodes=64,mode=0755");
+    }
+    if (!result.empty()) return result;
+    prepare();
+    result = SwitchOn(kind, folder, readOnly);
+    return result.empty() ? body() : result;
+  });
 }
 
 }  // namespace pvx::test

@@ -1,7 +1,8 @@
 // Saving, learning, backups, the import and the settings loader when files cannot be written:
-// a full disk, a zero file size limit and a folder without write access. Each operation reports
-// the failure as the program does there (an error box where the user acted and the program has
-// one, silence where the storage steps are silent) and leaves every previous file whole.
+// a full disk, a full inode table, a zero file size limit and a folder without write access.
+// Each operation reports the failure as the program does there (an error box where the user
+// acted and the program has one, silence where the storage steps are silent) and leaves every
+// previous file whole.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -42,6 +43,22 @@ class WriteFailureTest : public ::testing::TestWithParam<WriteFailure>, public t
   }
 
   bool Full() const { return GetParam() != WriteFailure::ReadOnlyFolder; }
+  // The cause that a failure of this kind is named by.
+  FsError Cause() const {
+    switch (GetParam()) {
+      case WriteFailure::NoInodes:
+        return FsError::NoInodes;
+      case WriteFailure::ReadOnlyFolder:
+        return FsError::NoPermission;
+      default:
+        return FsError::NoSpace;
+    }
+  }
+
+  // A folder takes an inode but no space of its own.
+  bool FoldersCanBeMade() const {
+    return GetParam() == WriteFailure::DiskFull || GetParam() == WriteFailure::FileSizeLimit;
+  }
 
   // The error boxes shown, as texts.
   std::vector<std::string> Errors() const {
@@ -72,8 +89,9 @@ TEST_P(WriteFailureTest, TurnThatCannotLearnSaysSoAndKeepsTheWorkingCopy) {
         window.input = W1251("привет, как дела?");
         core.Turn();
         ExpectWhole(f, "", kSent, kWords);
-        f.Expect(Errors() == std::vector<std::string>{W(text::kCannotWriteWorkingCopy)},
-                 "the turn did not report the failed write once");
+        f.Expect(
+            Errors() == std::vector<std::string>{WithCause(text::kCannotWriteWorkingCopy, Cause())},
+            "the turn did not report the failed write once, with its cause");
         // Nothing was learned: the same question is answered next time, the phrase stays.
         f.Expect(core.State().Question == W1251("Здорово"), "Question moved on");
         f.Expect(window.input == W1251("Привет, как дела?"), "the phrase left the input line");
@@ -139,11 +157,12 @@ TEST_P(WriteFailureTest, NewBaseImportFailsCleanlyAndLeavesTheCurrentBase) {
         f.Expect(!dir.Exists("BaseNeu/SentList.dat") && !dir.Exists("BaseNeu/WordList.dat"),
                  "a half-made base was left");
         f.Expect(!core.State().ImportRunning, "ImportRunning stayed on");
-        if (Full()) {
+        if (FoldersCanBeMade()) {
           // The folder could be made; the working copy could not be written.
           f.Expect(outcome == ImportStartOutcome::Imported, "the import did not start");
-          f.Expect(Errors() == std::vector<std::string>{W(text::kImportCannotPrepare)},
-                   "the failed import was not reported once");
+          f.Expect(
+              Errors() == std::vector<std::string>{WithCause(text::kImportCannotPrepare, Cause())},
+              "the failed import was not reported once, with its cause");
           f.Expect(dialog.closed, "the dialog stayed open");
           ExpectWhole(f, "", kNewSent, kNewWords);
         } else {
@@ -173,9 +192,9 @@ TEST_P(WriteFailureTest, AppendImportFailsCleanlyAndLeavesTheTargetBase) {
         ExpectWhole(f, "BaseOld", kSent, kWords);
         f.Expect(!core.State().ImportRunning, "ImportRunning stayed on");
         const std::string expected =
-            W(Full() ? text::kImportCannotPrepare : text::kImportCannotStore);
+            WithCause(Full() ? text::kImportCannotPrepare : text::kImportCannotStore, Cause());
         f.Expect(Errors() == std::vector<std::string>{expected},
-                 "the failed import was not reported once");
+                 "the failed import was not reported once, with its cause");
         if (!Full()) {
           f.Expect(dir.Read("SentList.bk1") == kSent && dir.Read("WordList.bk1") == kWords,
                    "the staging copies do not hold the old base");
@@ -197,12 +216,16 @@ TEST_P(WriteFailureTest, HeadlessImportFailsWithoutChangingAnything) {
                  "appending did not fail");
         ExpectWhole(f, "BaseOld", kSent, kWords);
         f.Expect(err.str().find("cannot write") != std::string::npos, "no message: " + err.str());
+        f.Expect(err.str().find(FsErrorReason(Cause())) != std::string::npos,
+                 "the cause is not named: " + err.str());
         if (Full()) {
           std::ostringstream out2, err2;
           f.Expect(RunImportTool({(dir / "talk.txt").string(), (dir / "BaseNew").string()}, out2,
                                  err2, false) == 1,
                    "a new base did not fail");
           f.Expect(!dir.Exists("BaseNew"), "a half-made base folder was left");
+          f.Expect(err2.str().find(FsErrorReason(Cause())) != std::string::npos,
+                   "the cause is not named: " + err2.str());
         }
       });
 }
@@ -221,7 +244,8 @@ TEST_P(WriteFailureTest, LoaderGoesOnWithTheDefaultsWhenItCannotWriteThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, WriteFailureTest,
-                         ::testing::Values(WriteFailure::DiskFull, WriteFailure::FileSizeLimit,
+                         ::testing::Values(WriteFailure::DiskFull, WriteFailure::NoInodes,
+                                           WriteFailure::FileSizeLimit,
                                            WriteFailure::ReadOnlyFolder),
                          [](const auto& info) { return test::WriteFailureName(info.param); });
 

@@ -29,7 +29,7 @@ struct ToolRun {
 
 ToolRun Tool(std::vector<std::string> args, bool bar = false, size_t inputLimit = kInputLimit) {
   std::ostringstream out, err;
-  const int status = RunImportTool(args, out, err, bar, inputLimit);
+  const int status = RunImportTool(args, out, err, bar, Env::Default(), inputLimit);
   return {status, out.str(), err.str()};
 }
 

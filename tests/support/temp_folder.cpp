@@ -1,6 +1,7 @@
 #include "support/temp_folder.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -10,10 +11,18 @@
 
 namespace pvx::test {
 
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "pvx-test-XXXXXX").string();
+TempFolder::TempFolder() : TempFolder(std::filesystem::temp_directory_path()) {}
+
+TempFolder::TempFolder(const std::filesystem::path& parent) {
+  std::string pattern = (parent / "pvx-test-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
+}
+
+TempFolder TempFolder::InMemory() {
+  const std::filesystem::path shm = "/dev/shm";
+  if (::access(shm.c_str(), W_OK | X_OK) == 0) return TempFolder(shm);
+  return TempFolder();
 }
 
 TempFolder::~TempFolder() {

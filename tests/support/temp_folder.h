@@ -11,6 +11,11 @@ namespace pvx::test {
 class TempFolder {
  public:
   TempFolder();
+  // A folder below `parent` instead of the system's temporary folder.
+  explicit TempFolder(const std::filesystem::path& parent);
+  // Below a file system held in memory where there is one (/dev/shm), else as TempFolder():
+  // for tests that sync files thousands of times and need no real disk to do so.
+  static TempFolder InMemory();
   ~TempFolder();
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
