@@ -7,6 +7,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/opening.h"
+#include "base/pair_commit.h"
 #include "base/places.h"
 #include "common/cp1251.h"
 #include "common/file_pieces.h"
@@ -53,14 +55,7 @@ std::string Shown(std::string_view text) {
   return out + "\"";
 }
 
-std::string_view Reason(FsError e) {
-  switch (e) {
-    case FsError::FileNotFound:
-      return "no such file or folder";
-    default:
-      return "no access, or not a regular file";
-  }
-}
+std::string_view Reason(FsError e) { return FsErrorReason(e); }
 
 // An argument in Windows-1251; nothing when it holds characters the code page cannot hold.
 std::optional<std::string> ArgumentText(const std::string& arg) {
@@ -72,10 +67,12 @@ std::optional<std::string> ArgumentText(const std::string& arg) {
 }
 
 // A base's two files as read. Their lines are read as views into the bytes, and only by the
-// commands that need them: a large base is read without a copy of every line. The bytes are
-// kept to be put back when writing fails half-way.
+// commands that need them: a large base is read without a copy of every line. A command that
+// changes the base holds its folder's lock from the reading to the writing, so that no other
+// run's change is lost in between.
 struct Base {
-  fs::path sentPath, wordPath;
+  fs::path folder, sentPath, wordPath;
+  FolderLock lock;
   std::string sentBytes, wordBytes;
 };
 
@@ -85,11 +82,18 @@ struct BaseLines {
   std::vector<std::string_view> sentences, keywords;
 };
 
-bool Load(const fs::path& folder, Base& base, std::ostream& err) {
+bool Load(const fs::path& folder, Base& base, bool forWriting, std::ostream& err) {
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
     err << kName << "the base folder " << Quoted(folder) << " does not exist\n";
     return false;
+  }
+  base.folder = folder;
+  if (forWriting) {
+    if (const FsError e = OpenBaseFolder(folder, base.lock); e != FsError::None) {
+      err << kName << "cannot change the base in " << Quoted(folder) << ": " << Reason(e) << '\n';
+      return false;
+    }
   }
   const Places inFolder(folder);
   base.sentPath = inFolder.AppFile(kSentList);
@@ -109,18 +113,14 @@ bool Load(const fs::path& folder, Base& base, std::ostream& err) {
   return true;
 }
 
-// Writes both files, the sentence list first as the working copy is saved; when the keyword
-// list cannot be written, the sentence list is put back, so that the two still agree.
+// Writes both files together: after a crash at any instant the folder holds both old files or
+// both new ones once it is next opened.
 bool Save(const Base& base, std::span<const std::string_view> sentBytes,
           std::span<const std::string_view> wordBytes, std::ostream& err) {
-  FsError e = ReplaceFile(base.sentPath, sentBytes);
-  if (e == FsError::None) {
-    e = ReplaceFile(base.wordPath, wordBytes);
-    if (e != FsError::None) ReplaceFile(base.sentPath, base.sentBytes);
-  }
+  const FsError e = CommitPair({base.folder, base.sentPath, base.wordPath}, sentBytes, wordBytes);
   if (e != FsError::None) {
-    err << kName << "cannot write the base into " << Quoted(base.sentPath.parent_path()) << ": "
-        << Reason(e) << "; it is left as it was\n";
+    err << kName << "cannot write the base into " << Quoted(base.folder) << ": " << Reason(e)
+        << "; it is left as it was\n";
     return false;
   }
   return true;
@@ -338,7 +338,7 @@ int RunBaseTool(const std::vector<std::string>& args, std::ostream& out, std::os
   if (!takesTexts && args.size() > 2) return wrong("unexpected argument '" + args[2] + "'");
 
   Base base;
-  if (!Load(args[1], base, err)) return 1;
+  if (!Load(args[1], base, command == "repair" || command == "forget", err)) return 1;
   const std::vector<std::string> texts(args.begin() + 2, args.end());
   if (command == "stats") return Stats(base, out);
   if (command == "check") return Check(base, out);
