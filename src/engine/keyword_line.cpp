@@ -18,7 +18,7 @@ constexpr uint64_t kLargestWhole = uint64_t{1} << 53;  // beyond it a double ski
 // Keeps a value that can equal a line number.
 void KeepWhole(LineIds& ids, uint64_t whole) {
   if (whole < 1 || whole > kLargestWhole) return;
-  if (ids.allValues) ids.values.Insert(whole, whole > ids.largest);
+  if (ids.values) ids.values->Insert(whole, whole > ids.largest);
   if (whole > ids.largest) ids.largest = whole;
   ids.filter |= uint64_t{1} << LineIds::FilterBit(whole);
 }
@@ -96,8 +96,8 @@ void LineIds::Read(const std::string& line, bool keepAll) {
   hasId = false;
   largest = 0;
   filter = 0;
-  values = IdSet();
-  allValues = keepAll;
+  values.reset();
+  if (keepAll) values = std::make_unique<IdSet>();
   size_t start = 0;
   for (size_t dash = rest.find('-'); dash != std::string_view::npos; dash = rest.find('-', start)) {
     hasId = true;
@@ -122,8 +122,8 @@ void FileId(std::string& line, LineIds* ids, size_t id, bool& found, bool& linke
       if (line.size() < kLongLine) {
         ScanLine(line, id, linked);
       } else {
-        if (!ids->allValues) ids->Read(line, true);
-        linked = ids->values.Contains(id);
+        if (!ids->values) ids->Read(line, true);
+        linked = ids->values->Contains(id);
       }
     }
   } else {

@@ -20,11 +20,10 @@ namespace pvx {
 struct LineIds {
   uint64_t largest = 0;
   uint64_t filter = 0;
-  IdSet values;                       // long lines only, once asked (see allValues)
+  std::unique_ptr<IdSet> values;      // long lines only, once asked
   std::unique_ptr<std::string> tail;  // null when there is no text after the last "-"
   uint32_t length = 0;  // the line's length when the summary was made or last kept in step
   bool hasId = false;
-  bool allValues = false;  // whether `values` holds all the values
 
   // Summarises `line`, which holds a ">", with all its values when `keepAll` is set.
   void Read(const std::string& line, bool keepAll);
