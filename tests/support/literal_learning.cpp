@@ -1,5 +1,6 @@
 #include "support/literal_learning.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "common/conversions.h"
@@ -30,13 +31,19 @@ bool Ignored(const std::string& line) {
   return line.substr(first, line.find_last_not_of(' ') - first + 1) == "0";
 }
 
+// A hyphen, an en dash or an em dash, beside a space or a no-break space.
+bool IsDash(char c) { return c == '-' || c == '\x96' || c == '\x97'; }
+bool BesideDash(char c) { return c == ' ' || c == '\xA0'; }
+
 std::string Dash(std::string line) {
-  const std::string head = line.substr(0, 2);
-  if (line.size() > 2 && (head == "- " || head == " -")) {
-    line.erase(0, line.find_first_not_of(' '));
-    line.erase(line.find_last_not_of(' ') + 1);
-    line.erase(0, 1);
-  }
+  if (line.size() <= 2) return line;
+  size_t dash = std::string::npos;
+  if (IsDash(line[0]) && BesideDash(line[1])) dash = 0;
+  if (BesideDash(line[0]) && IsDash(line[1])) dash = 1;
+  if (dash == std::string::npos) return line;
+  line.erase(0, dash + 1);
+  if (!line.empty() && line[0] == '\xA0') line.erase(0, 1);
+  line.erase(line.find_last_not_of(' ') + 1);
   return line;
 }
 
@@ -108,7 +115,10 @@ void LiteralUpdateBase(const std::filesystem::path& folder, ConversationState& s
 }
 
 std::vector<std::pair<std::string, std::string>> LiteralPairs(const std::string& file) {
-  const Lines lines = SplitLines(file);
+  // A file without a CR was written with LF line ends.
+  std::string text = file;
+  if (text.find('\r') == std::string::npos) std::replace(text.begin(), text.end(), '\n', '\r');
+  const Lines lines = SplitLines(text);
   std::vector<std::pair<std::string, std::string>> pairs;
   size_t next = 0;
   auto readUtterance = [&](std::string& out) {
