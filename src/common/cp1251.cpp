@@ -100,8 +100,8 @@ class Converter {
     char buffer[4096];
     while (left > 0) {
       char* dst = buffer;
-      size_t room = sizeof buffer;
-      size_t r = iconv(cd_, &src, &left, &dst, &room);
+      size_t capacity = sizeof buffer;
+      size_t r = iconv(cd_, &src, &left, &dst, &capacity);
       out.append(buffer, static_cast<size_t>(dst - buffer));
       if (r == static_cast<size_t>(-1) && errno != E2BIG) return false;
     }

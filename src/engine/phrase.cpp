@@ -113,7 +113,7 @@ void delBiggest(ConversationState& state) {
   const int best = BiggestIndex(state);
   words.resize(static_cast<size_t>(UsedWords(state)));
   if (best >= 0) {
-    // The words kept are swapped forward, so their room is moved rather than copied.
+    // The words kept are swapped forward, so their capacity is moved rather than copied.
     const std::string b = std::move(words[best]);
     size_t kept = 0;
     for (size_t i = 0; i < words.size(); ++i) {

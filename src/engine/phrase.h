@@ -56,7 +56,7 @@ std::string RemoveSigns(std::string_view s);
 // are all kept; a no-break space belongs to a word.
 void ExtrWords(ConversationState& state, std::string_view s);
 
-// The same words as ExtrWords(state, RemoveSigns(s)), found in one go and written into the room
+// The same words as ExtrWords(state, RemoveSigns(s)), found in one go and written into the capacity
 // the current words already have.
 void ExtrCleanWords(ConversationState& state, std::string_view s);
 

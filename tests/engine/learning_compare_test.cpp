@@ -14,6 +14,7 @@
 #include "engine/working_base.h"
 #include "support/engine_fixture.h"
 #include "support/literal_learning.h"
+#include "support/temp_folder.h"
 
 namespace pvx::test {
 namespace {
@@ -108,41 +109,6 @@ class Generator {
   std::mt19937 rng_;
 };
 
-// A scratch folder in memory when the system has one: the literal steps replace both files on
-// every pass, and syncing thousands of files to a disk would only measure the disk.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::error_code ec;
-    const std::filesystem::path shm = "/dev/shm";
-    const auto root =
-        std::filesystem::is_directory(shm, ec) ? shm : std::filesystem::temp_directory_path();
-    std::string pattern = (root / "pvx-learn-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
-  void Write(std::string_view name, std::string_view bytes) const {
-    std::ofstream(path_ / name, std::ios::binary) << bytes;
-  }
-  std::string Read(std::string_view name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
- private:
-  std::filesystem::path path_;
-};
-
 struct Mode {
   const char* name;
   bool importRunning, twoKeys, repeatCheck, indexed;
@@ -154,8 +120,10 @@ class LearningCompare : public ::testing::TestWithParam<Mode> {};
 
 TEST_P(LearningCompare, InMemoryLeavesTheSameFilesAndStateAsTheLiteralSteps) {
   const Mode mode = GetParam();
-  ScratchFolder literal, memory, perStep;
-  for (const ScratchFolder* f : {&literal, &memory, &perStep}) {
+  const TempFolder literal = TempFolder::InMemory();
+  const TempFolder memory = TempFolder::InMemory();
+  const TempFolder perStep = TempFolder::InMemory();
+  for (const TempFolder* f : {&literal, &memory, &perStep}) {
     f->Write("SentList.dat", kOddSentences);
     f->Write("WordList.dat", kOddKeywords);
   }

@@ -23,6 +23,7 @@ namespace {
 
 using test::CoreFixture;
 using test::FakeImportDialog;
+using test::TempFolder;
 using test::W1251;
 
 const std::vector<std::string> kWords = {
@@ -73,39 +74,6 @@ class DialogueGenerator {
   std::mt19937 rng_;
 };
 
-// A folder for the literal steps, in memory when the system has one: they replace both files
-// on every pass, and syncing thousands of files to a disk would only measure the disk.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::error_code ec;
-    const std::filesystem::path root = std::filesystem::is_directory("/dev/shm", ec)
-                                           ? std::filesystem::path("/dev/shm")
-                                           : std::filesystem::temp_directory_path();
-    std::string pattern = (root / "pvx-import-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  void Write(const char* name, const std::string& bytes) const {
-    if (ReplaceFile(path_ / name, bytes) != FsError::None) throw std::runtime_error(name);
-  }
-  std::string Read(const char* name) const {
-    std::string bytes;
-    ReadFile(path_ / name, bytes);
-    return bytes;
-  }
-
- private:
-  std::filesystem::path path_;
-};
-
 // The import's cycle as the program has always run it, learning every pair with the literal
 // file-per-pass steps.
 void LiteralImport(const std::string& file, const std::filesystem::path& folder, bool twoKeys,
@@ -147,7 +115,7 @@ TEST_P(ImportLiteral, SameBytesAsLearningEveryPairInTheFiles) {
                                    o.repeatCheck),
                 ImportStartOutcome::Imported);
 
-      ScratchFolder literal;
+      const TempFolder literal = TempFolder::InMemory();
       const std::string oldKeywords = append ? kOldKeywords : W1251("Привет>1-\r\n");
       literal.Write("SentList.dat", append ? kOldSentences : W1251("Привет\r\n"));
       literal.Write("WordList.dat", oldKeywords);
