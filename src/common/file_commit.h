@@ -42,7 +42,7 @@ inline constexpr std::string_view kCommitRecordName = ".pvx-commit";
 // One file of a commit.
 struct FileChange {
   std::filesystem::path file;           // a file of the folder
-  std::vector<std::string_view> parts;  // its new content, the parts one after the other
+  std::vector<std::string_view> parts;  // its new content, in pieces written one after the other
   bool remove = false;                  // remove the file instead (a missing one is no failure)
 };
 

@@ -96,7 +96,7 @@ std::string WithoutMarkup(std::string_view line) {
   return out;
 }
 
-// The text without the parts in brackets or parentheses, which describe sounds.
+// The text without what stands in brackets or parentheses, which describes sounds.
 std::string WithoutDescriptions(std::string_view text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
