@@ -148,7 +148,8 @@ void RollBack(Env& env, const fs::path& folder, const std::vector<Entry>& entrie
   const fs::path record = folder / kCommitRecordName;
   if (recordCommitted) {
     const fs::path temp = TempPathIn(folder);
-    const std::string_view text[] = {RecordText(folder, entries)};
+    const std::string recordText = RecordText(folder, entries);
+    const std::string_view text[] = {recordText};
     ReplaceTarget fresh;
     if (WriteTemp(env, fresh, temp, text) != FsError::None ||
         env.Rename(temp, record, false) != FsError::None) {
