@@ -1,6 +1,6 @@
 #include "common/folder_lock.h"
 
-#include <thread>
+#include <unistd.h>
 
 namespace pvx {
 
@@ -20,7 +20,7 @@ FsError FolderLock::Take(const std::filesystem::path& folder, std::chrono::milli
   for (;;) {
     const FsError e = env_->LockFolder(folder, handle_);
     if (e != FsError::Locked || std::chrono::steady_clock::now() >= until) return e;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::usleep(50 * 1000);  // another run holds it: look again in 50 ms
   }
 }
 
