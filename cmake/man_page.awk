@@ -31,26 +31,24 @@ function end_code() {
   insynopsis = 0
 }
 
+# Text between two marks `mark` (` or **) in bold.
+function bold(s, mark,    res, i, j, n) {
+  n = length(mark)
+  res = ""
+  while ((i = index(s, mark)) > 0) {
+    j = index(substr(s, i + n), mark)
+    if (j == 0) break
+    res = res substr(s, 1, i - 1) "\\fB" substr(s, i + n, j - 1) "\\fR"
+    s = substr(s, i + n + j - 1 + n)
+  }
+  return res s
+}
+
 # Roff's special characters, then the inline marks of the README.
-function inline(s,    res, i, j) {
+function inline(s) {
   gsub(/\\/, "\\e", s)
   gsub(/-/, "\\-", s)
-  res = ""
-  while ((i = index(s, "`")) > 0) {
-    j = index(substr(s, i + 1), "`")
-    if (j == 0) break
-    res = res substr(s, 1, i - 1) "\\fB" substr(s, i + 1, j - 1) "\\fR"
-    s = substr(s, i + j + 1)
-  }
-  s = res s
-  res = ""
-  while ((i = index(s, "**")) > 0) {
-    j = index(substr(s, i + 2), "**")
-    if (j == 0) break
-    res = res substr(s, 1, i - 1) "\\fB" substr(s, i + 2, j - 1) "\\fR"
-    s = substr(s, i + j + 3)
-  }
-  s = res s
+  s = bold(bold(s, "`"), "**")
   if (s ~ /^[.']/) s = "\\&" s
   return s
 }
