@@ -46,6 +46,13 @@ if(PVX_BUILD_TESTS)
                        -P ${CMAKE_SOURCE_DIR}/cmake/man_page_check.cmake)
     endif()
   endforeach()
+  # The portable folder holds what it always has, and the package's tree what it should.
+  if(TARGET parlovex)
+    add_test(NAME install_layouts
+             COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR}
+                     -DWORK=${CMAKE_BINARY_DIR}/install-check
+                     -P ${CMAKE_SOURCE_DIR}/cmake/install_check.cmake)
+  endif()
 endif()
 
 # The package's files: the programs in /usr/bin, the first settings file in the shared data
