@@ -4,9 +4,11 @@
 // as they would tell a reader, and the habits of Russian spelling where they do not.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace pvx {
 
@@ -22,9 +24,13 @@ class LineBreaks {
   void Join(std::string& text, std::string_view next) const;
 
  private:
-  // The spellings of the noted broken words, in small letters, whole and with the hyphen, and
-  // whether the text writes them elsewhere.
-  std::unordered_map<std::string, bool> seen_;
+  bool Seen(std::string_view word) const;
+
+  // The spellings of the noted broken words, whole and with the hyphen, by a hash of their
+  // small letters, and whether the text writes them elsewhere. Most words of a text are none of
+  // them, and a bit for each hash that may be one spares looking them up.
+  std::unordered_map<uint64_t, bool> seen_;
+  std::vector<bool> mayBe_;
 };
 
 }  // namespace pvx
