@@ -28,7 +28,21 @@ std::string Chat(const char* type, const std::vector<std::string>& messages) {
   return json + "]}";
 }
 
+// A message with its id, answering the message `answers` by a reply link when that is not 0.
+std::string Linked(int id, const char* from, long long time, const char* text, int answers = 0,
+                   const std::string& extra = "") {
+  std::string message = Message(from, time, std::string("\"") + text + "\"", extra);
+  message.replace(message.find("\"id\": 1"), 7, "\"id\": " + std::to_string(id));
+  if (answers) message.insert(1, "\"reply_to_message_id\": " + std::to_string(answers) + ", ");
+  return message;
+}
+
 TEST(Telegram, TableOfChats) {
+  // A group talks of two things at once; reply links tell which answers which.
+  const std::vector<std::string> talk = {
+      Linked(1, "A", 100, "Кто видел мои ключи?"), Linked(2, "B", 110, "Какой сегодня день?"),
+      Linked(3, "C", 120, "Среда"), Linked(4, "D", 130, "На столе лежат", 1),
+      Linked(5, "A", 140, "Спасибо")};
   struct Case {
     const char* name;
     std::string json;
@@ -73,35 +87,6 @@ TEST(Telegram, TableOfChats) {
       {"groups are",
        Chat("public_supergroup", {Message("A", 1, R"("Всем привет")")}),
        {{"Всем привет"}}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Dialogues d;
-    const SourceOutcome outcome = ReadTelegram(c.json, d);
-    ASSERT_TRUE(outcome.Ok()) << outcome.detail;
-    EXPECT_EQ(ListOf(d), c.expected);
-  }
-}
-
-// A message with its id, answering the message `answers` by a reply link when that is not 0.
-std::string Linked(int id, const char* from, long long time, const char* text, int answers = 0,
-                   const std::string& extra = "") {
-  std::string message = Message(from, time, std::string("\"") + text + "\"", extra);
-  message.replace(message.find("\"id\": 1"), 7, "\"id\": " + std::to_string(id));
-  if (answers) message.insert(1, "\"reply_to_message_id\": " + std::to_string(answers) + ", ");
-  return message;
-}
-
-TEST(Telegram, ReplyLinksInGroups) {
-  const std::vector<std::string> talk = {
-      Linked(1, "A", 100, "Кто видел мои ключи?"), Linked(2, "B", 110, "Какой сегодня день?"),
-      Linked(3, "C", 120, "Среда"), Linked(4, "D", 130, "На столе лежат", 1),
-      Linked(5, "A", 140, "Спасибо")};
-  struct Case {
-    const char* name;
-    std::string json;
-    DialogueList expected;
-  } cases[] = {
       {"a link to an older message answers its reply; the chat goes on from there",
        Chat("private_supergroup", talk),
        {{"Кто видел мои ключи?", "Какой сегодня день?", "Среда"},
