@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "import/sources/book_replies.h"
 #include "import/sources/dialogue_lists.h"
 #include "import/sources/fiction_book.h"
+#include "import/sources/line_breaks.h"
 #include "import/sources/plain_book.h"
 
 namespace pvx {
@@ -200,6 +202,55 @@ TEST(PlainBook, WordsBrokenAtLineEnds) {
                 "Там серо-голубое небо и дождь, а серо-голубое небо я вижу и здесь, из окна.",
                 "Ладно, ладно.",
             }}));
+}
+
+TEST(PlainBook, WhichHyphensAreTheWordsOwn) {
+  struct Case {
+    const char* line;
+    const char* next;
+    const char* joined;
+  } cases[] = {
+      {"Над рекой стоял ту-", "ман.", "Над рекой стоял туман."},
+      {"Тихая ре-", "ка", "Тихая река"},
+      {"Ну-ка, дай-", "ка сюда", "Ну-ка, дай-ка сюда"},
+      {"Ну-", "ка", "Ну-ка"},
+      {"Он шёл еле-", "еле", "Он шёл еле-еле"},
+      {"Пришли кое-", "как", "Пришли кое-как"},
+      {"По-", "немецки", "По-немецки"},
+      {"Во-", "вторых", "Во-вторых"},
+      {"Из-", "под стола", "Из-под стола"},
+      {"по-", "тому что", "потому что"},
+      {"Хорошая по-", "года", "Хорошая погода"},
+      {"Прошлым ле-", "том", "Прошлым летом"},
+      {"Мягкое оде\u00AD", "яло", "Мягкое одеяло"},
+      {"Два - ", "три", "Два -  три"},
+      {"Раз -", "два", "Раз - два"},
+      {"Слово-", "Другое", "Слово-Другое"},
+      {"Ответ: 5-", "7", "Ответ: 5- 7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    LineBreaks breaks;
+    breaks.Note(W1251(c.line), W1251(c.next));
+    breaks.Learn(W1251("Тёплое лето кончилось."));
+    std::string text = W1251(c.line);
+    breaks.Join(text, W1251(c.next));
+    EXPECT_EQ(text, W1251(c.joined));
+  }
+  // What the rest of the text spells tells more than the habits of spelling: "пол-" before
+  // "литра" keeps its hyphen where "пол-литра" is written, "что-" before "то" loses it where
+  // the text speaks of a "чтото", and what is not noted is not looked for.
+  LineBreaks breaks;
+  breaks.Note(W1251("Купил пол-"), W1251("литра"));
+  breaks.Note(W1251("И что-"), W1251("то"));
+  breaks.Learn(W1251("Там пол-литра и чтото ещё; вдали серо-голубое небо."));
+  for (const auto& [line, next, joined] :
+       {std::tuple{"Купил пол-", "литра", "Купил пол-литра"}, {"И что-", "то", "И чтото"},
+        {"Небо серо-", "голубое", "Небо сероголубое"}}) {
+    std::string text = W1251(line);
+    breaks.Join(text, W1251(next));
+    EXPECT_EQ(text, W1251(joined));
+  }
 }
 
 TEST(PlainBook, WrappedFixture) {
