@@ -85,7 +85,8 @@ error_code IdOf(od::value& value, std::optional<long long>& out) {
 // is the answer to the reply that message was gathered into, and the chat goes on from it.
 class ChatReader {
  public:
-  ChatReader(Dialogues& out, bool followsLinks) : out_(out), followsLinks_(followsLinks) {}
+  ChatReader(Dialogues& out, bool followsLinks)
+      : out_(out), followsLinks_(followsLinks), textBefore_(out.TextSize()) {}
 
   error_code Messages(od::array messages) {
     for (auto element : messages) {
@@ -151,6 +152,7 @@ class ChatReader {
       out_.EndDialogue();
       const std::string older(out_.Reply(*answered));  // Add may move the text it is in
       out_.Add(older);
+      copied_ += older.size();
       answered_ = answered;
       sender_.assign(sender);
     } else if (sender != sender_) {
@@ -167,7 +169,9 @@ class ChatReader {
   // the message answers: not when it is in the reply being gathered, which the message answers
   // or goes on, nor when it is the reply that a message of the same sender goes on answering.
   std::optional<size_t> AnsweredReply(long long id, bool sameSender) const {
-    if (!followsLinks_ || std::find(gathered_.begin(), gathered_.end(), id) != gathered_.end()) {
+    // The ids come in the order of the chat, so both lists are searched by halves (a list out
+    // of order may miss a link, but never takes long).
+    if (!followsLinks_ || std::binary_search(gathered_.begin(), gathered_.end(), id)) {
       return std::nullopt;
     }
     const auto found = std::lower_bound(
@@ -175,6 +179,12 @@ class ChatReader {
         [](const std::pair<long long, size_t>& each, long long key) { return each.first < key; });
     if (found == replyOf_.end() || found->first != id) return std::nullopt;
     if (sameSender && answered_ == found->second) return std::nullopt;
+    // The answered reply is written again; all such copies together stay within the size of
+    // the chat's replies, so that many links to one long message cannot fill the memory.
+    const size_t read = out_.TextSize() - textBefore_ - copied_;
+    if (copied_ + out_.Reply(found->second).size() > read) {
+      return std::nullopt;
+    }
     return found->second;
   }
 
@@ -221,8 +231,7 @@ class ChatReader {
     reply_.clear();
     if (out_.ReplyCount() > index) {
       answered_ = index;
-      // Ids are kept in the order of the chat, so that they can be searched; one out of order
-      // cannot be answered by a link.
+      // An id out of the chat's order is not kept, and cannot be answered by a link.
       for (long long id : gathered_) {
         if (replyOf_.empty() || id > replyOf_.back().first) replyOf_.emplace_back(id, index);
       }
@@ -235,6 +244,8 @@ class ChatReader {
   std::vector<long long> gathered_;                   // the ids of the messages in reply_
   std::vector<std::pair<long long, size_t>> replyOf_;  // id -> the reply it was gathered into
   std::optional<size_t> answered_;  // the reply that the one being gathered answers
+  const size_t textBefore_;         // the text of the chats read before this one
+  size_t copied_ = 0;               // the text of the answered replies written again
   std::string reply_;  // the sender's messages so far, in Windows-1251
   std::string sender_;
   std::optional<long long> last_;  // when the message before was sent

@@ -111,6 +111,11 @@ TEST(Telegram, TableOfChats) {
              Linked(4, "A", 130, "Четыре", 99), Linked(5, "B", 140, "Пять", 6),
              Linked(6, "C", 150, "Шесть", 2)}),
        {{"Раз", "Два", "Три", "Четыре", "Пять"}, {"Два", "Шесть"}}},
+      {"answered replies are written again only up to the size of the chat's own",
+       Chat("private_group",
+            {Linked(1, "A", 100, "Очень длинное сообщение"), Linked(2, "B", 110, "Да", 1),
+             Linked(3, "C", 120, "Нет", 1), Linked(4, "D", 130, "Может", 1)}),
+       {{"Очень длинное сообщение", "Да"}, {"Очень длинное сообщение", "Нет", "Может"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
