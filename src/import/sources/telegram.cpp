@@ -241,12 +241,12 @@ class ChatReader {
 
   Dialogues& out_;
   const bool followsLinks_;
-  std::vector<long long> gathered_;                   // the ids of the messages in reply_
+  std::vector<long long> gathered_;                    // the ids of the messages in reply_
   std::vector<std::pair<long long, size_t>> replyOf_;  // id -> the reply it was gathered into
   std::optional<size_t> answered_;  // the reply that the one being gathered answers
   const size_t textBefore_;         // the text of the chats read before this one
   size_t copied_ = 0;               // the text of the answered replies written again
-  std::string reply_;  // the sender's messages so far, in Windows-1251
+  std::string reply_;               // the sender's messages so far, in Windows-1251
   std::string sender_;
   std::optional<long long> last_;  // when the message before was sent
   std::string text_;               // the text of the message being read, in UTF-8

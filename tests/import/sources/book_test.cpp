@@ -244,9 +244,9 @@ TEST(PlainBook, WhichHyphensAreTheWordsOwn) {
   breaks.Note(W1251("Купил пол-"), W1251("литра"));
   breaks.Note(W1251("И что-"), W1251("то"));
   breaks.Learn(W1251("Там пол-литра и чтото ещё; вдали серо-голубое небо."));
-  for (const auto& [line, next, joined] :
-       {std::tuple{"Купил пол-", "литра", "Купил пол-литра"}, {"И что-", "то", "И чтото"},
-        {"Небо серо-", "голубое", "Небо сероголубое"}}) {
+  for (const auto& [line, next, joined] : {std::tuple{"Купил пол-", "литра", "Купил пол-литра"},
+                                           {"И что-", "то", "И чтото"},
+                                           {"Небо серо-", "голубое", "Небо сероголубое"}}) {
     std::string text = W1251(line);
     breaks.Join(text, W1251(next));
     EXPECT_EQ(text, W1251(joined));
