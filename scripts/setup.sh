@@ -5,7 +5,8 @@ cd "$(dirname "$0")/.."
 
 mode=${1:-run}
 
-packages=(cmake g++ make pkg-config qt6-base-dev libqt6svg6-dev qt6-translations-l10n
+packages=(cmake g++ make pkg-config qt6-base-dev qt6-base-private-dev libqt6svg6-dev
+          qt6-translations-l10n
           libpugixml-dev libzip-dev libsimdjson-dev
           libgtest-dev libbenchmark-dev ccache xvfb xauth xdotool x11-xkb-utils fonts-liberation2)
 # The test command also runs the static analysis.
