@@ -111,13 +111,15 @@ void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
 
 // Tab until `control` has the focus: fails when Tab never reaches it.
 void TabTo(QWidget* control) {
-  for (int i = 0; i < 20 && QApplication::focusWidget() != control; ++i) Key(Qt::Key_Tab);
+  int tabs = 0;
+  for (; tabs < 20 && QApplication::focusWidget() != control; ++tabs) Key(Qt::Key_Tab);
   QVERIFY2(QApplication::focusWidget() == control,
            qPrintable(control->objectName() + QStringLiteral(" / focus: ") +
                       (QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
                                                    : QStringLiteral("none"))));
-  // The focus is shown: the control draws it (no style hint or policy hides it).
-  QVERIFY(control->hasFocus() && control->isVisible());
+  // The focus is shown: styles draw it once the keyboard has moved it in that window.
+  QVERIFY(control->isVisible() && control->isEnabled());
+  QVERIFY(tabs == 0 || control->window()->testAttribute(Qt::WA_KeyboardFocusChange));
 }
 
 // Down in the open menu until `item` is the active one, then Enter.
@@ -130,6 +132,14 @@ void ChooseInMenu(QMenu* menu, const QString& item) {
   QVERIFY(menu->activeAction() != nullptr);
   QCOMPARE(menu->activeAction()->text(), item);
   Key(Qt::Key_Return);
+}
+
+// A dialog has closed: the main window is active again (the window manager's part, which the
+// offscreen platform leaves undone), and the keys go to the input line as before.
+void BackToMainWindow(MainW& w) {
+  w.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&w));
+  QCOMPARE(QApplication::focusWidget(), w.InputLine());
 }
 
 void TypePhrase(MainW& w, const QString& phrase) {
@@ -356,6 +366,7 @@ class AccessibilityTest : public QObject {
     QTRY_VERIFY(editorWatch && editorWatch->Seen());
     QVERIFY(edited);
     QCOMPARE(app.Read("SentList.dat"), QStringLiteral("Как ваши дела?\r\n"));
+    BackToMainWindow(w);
 
     // Ctrl+M, the import: the file by "Обзор...", the base's name, "Начать".
     std::unique_ptr<NextModal> importWatch;
@@ -380,11 +391,16 @@ class AccessibilityTest : public QObject {
     });
     Key(Qt::Key_M, Qt::ControlModifier);
     QTRY_VERIFY(importWatch && importWatch->Seen());
-    QCOMPARE(prompts.Take().size(), 3);  // the file, saving the base in use, loading the new one
+    const QStringList asked = prompts.Take();
+    QCOMPARE(asked.size(), 3);
+    QVERIFY(asked[0].startsWith(QStringLiteral("File|Импорт файла|")));
+    QCOMPARE(asked.mid(1),
+             (QStringList{QStringLiteral("Question|Parlovex|Сохранить изменения текущей базы "
+                                         "[Default] ?"),
+                          QStringLiteral("Question|Parlovex|Загрузить новую базу?")}));
     QCOMPARE(w.windowTitle(), QStringLiteral("Parlovex - [Встреча]"));
     QVERIFY(app.dir.Exists("BaseВстреча/SentList.dat"));
-    // Back in the main window, the input line has the focus again.
-    QTRY_COMPARE(QApplication::focusWidget(), w.InputLine());
+    BackToMainWindow(w);
   }
 };
 
