@@ -57,7 +57,9 @@ void StatusPanel::SetPressed(bool pressed) {
   if (isVisible()) repaint();
 }
 
-void StatusPanel::Press() { QMetaObject::invokeMethod(this, &StatusPanel::clicked, Qt::QueuedConnection); }
+void StatusPanel::Press() {
+  QMetaObject::invokeMethod(this, &StatusPanel::clicked, Qt::QueuedConnection);
+}
 
 void StatusPanel::mousePressEvent(QMouseEvent* event) {
   armed_ = event->button() == Qt::LeftButton;

@@ -1,21 +1,20 @@
 // The windows as assistive technologies see them, through Qt's accessibility interfaces: the
 // names and roles of every control, the status bar panels pressed by their actions, a new reply
 // announced while the focus stays in the input line, and a whole session by the keyboard alone.
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+
 #include <QAccessible>
-#include <QComboBox>
-#include <QLabel>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
 #include <memory>
-#include <private/qguiapplication_p.h>
-#include <qpa/qplatformaccessibility.h>
-#include <qpa/qplatformintegration.h>
 
 #include "support/prompt_script.h"
 #include "ui/base_editor.h"
@@ -36,11 +35,13 @@ using pvx::ui::MenuCommand;
 
 namespace {
 
-const QString kOpening =
-    QStringLiteral("Вас Приветствует программа искусственного интеллекта Parlovex.\n -Введите "
-                   "фразу в окошко ввода и нажмите Enter.");
+const QString kOpening = QStringLiteral(
+    "Вас Приветствует программа искусственного интеллекта Parlovex.\n -Введите "
+    "фразу в окошко ввода и нажмите Enter.");
 
-QAccessibleInterface* Face(QObject* object) { return QAccessible::queryAccessibleInterface(object); }
+QAccessibleInterface* Face(QObject* object) {
+  return QAccessible::queryAccessibleInterface(object);
+}
 QString NameOf(QObject* object) { return Face(object)->text(QAccessible::Name); }
 
 // What a screen reader says a field is: the label that names it, or its own name. (A drop-down
@@ -122,11 +123,32 @@ void TabTo(QWidget* control) {
   QVERIFY(tabs == 0 || control->window()->testAttribute(Qt::WA_KeyboardFocusChange));
 }
 
+// The controls Tab visits in `window`, once round from the one in focus, by object name (or
+// accessible name). Fails when a control that takes the focus is left out of the round.
+QStringList TabCycle(QWidget* window) {
+  QStringList order;
+  QWidget* first = QApplication::focusWidget();
+  if (first == nullptr) return {QStringLiteral("no focus")};
+  QList<QWidget*> visited;
+  do {
+    QWidget* now = QApplication::focusWidget();
+    visited << now;
+    order << (now->objectName().isEmpty() ? NameOf(now) : now->objectName());
+    Key(Qt::Key_Tab);
+  } while (QApplication::focusWidget() != first && order.size() < 40);
+  for (QWidget* widget : window->findChildren<QWidget*>()) {
+    if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(window) &&
+        widget->isEnabled() && !visited.contains(widget)) {
+      order << QStringLiteral("unreached: ") + widget->objectName();
+    }
+  }
+  return order;
+}
+
 // Down in the open menu until `item` is the active one, then Enter.
 void ChooseInMenu(QMenu* menu, const QString& item) {
-  for (int i = 0; i < 20 && (menu->activeAction() == nullptr ||
-                             menu->activeAction()->text() != item);
-       ++i) {
+  for (int i = 0;
+       i < 20 && (menu->activeAction() == nullptr || menu->activeAction()->text() != item); ++i) {
     Key(Qt::Key_Down);
   }
   QVERIFY(menu->activeAction() != nullptr);
@@ -157,7 +179,8 @@ class AccessibilityTest : public QObject {
   // As when a screen reader is running: Qt reports changes only then.
   void initTestCase() {
     pvx::ui::InstallQtRussian();
-    QPlatformAccessibility* platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
+    QPlatformAccessibility* platform =
+        QGuiApplicationPrivate::platformIntegration()->accessibility();
     QVERIFY(platform != nullptr);
     platform->setActive(true);
     QVERIFY(QAccessible::isActive());
@@ -198,33 +221,47 @@ class AccessibilityTest : public QObject {
                                  QStringLiteral("Забыть последний ответ|Ctrl+D")}));
   }
 
-  // Each dialog opened from the menu: every control named, the fields by their labels.
+  // Each dialog opened from the menu: every control named, the fields by their labels, and
+  // Tab visiting every control once round in reading order.
   void dialogControlsHaveNames_data() {
     QTest::addColumn<int>("command");
     QTest::addColumn<QStringList>("fields");  // object name|accessible name|role
+    QTest::addColumn<QStringList>("tabOrder");
     QTest::newRow("import") << int(MenuCommand::Import)
                             << QStringList{"fileBox|Имя импортируемого файла:|2a",
-                                           "nameBox|Имя создаваемой базы словарного запаса|2a"};
+                                           "nameBox|Имя создаваемой базы словарного запаса|2a"}
+                            << QStringList{"twoKeysOption", "repeatOption", "fileBox",
+                                           "browseButton",  "nameBox",      "startButton",
+                                           "cancelButton"};
     QTest::newRow("settings")
         << int(MenuCommand::Settings)
-        << QStringList{"baseList|Выберите нужную базу словарного запаса из списка:|2e"};
+        << QStringList{"baseList|Выберите нужную базу словарного запаса из списка:|2e"}
+        << QStringList{"baseList",        "backupCheck", "fontButton", "colorButton",
+                       "backColorButton", "inputCheck",  "okButton",   "cancelButton"};
+    // "Изменить текст" is left out while it is disabled (nothing edited yet).
     QTest::newRow("base editor") << int(MenuCommand::BaseEditor)
-                                 << QStringList{"searchBox|Найти:|2a",
-                                                "sentenceList|Фразы базы|21",
+                                 << QStringList{"searchBox|Найти:|2a", "sentenceList|Фразы базы|21",
                                                 "textBox|Выбранная фраза|2a",
-                                                "keywordList|Ключевые слова, ведущие к фразе:|21"};
-    QTest::newRow("manual") << int(MenuCommand::Manual) << QStringList();
+                                                "keywordList|Ключевые слова, ведущие к фразе:|21"}
+                                 << QStringList{"searchBox",    "sentenceList", "textBox",
+                                                "forgetButton", "keywordList",  "unlinkButton",
+                                                "OK",           "Отмена"};
+    QTest::newRow("manual") << int(MenuCommand::Manual) << QStringList() << QStringList{"OK"};
   }
   void dialogControlsHaveNames() {
     QFETCH(int, command);
     QFETCH(QStringList, fields);
+    QFETCH(QStringList, tabOrder);
     AppFixture app;
     PromptScript prompts;
     MainW& w = app.Started();
     QStringList unnamed{QStringLiteral("not opened")};
     QStringList seen;
+    QStringList tabbed;
     NextModal watch([&](QWidget* dialog) {
       unnamed = Unnamed(dialog);
+      QVERIFY(QTest::qWaitForWindowActive(dialog));
+      tabbed = TabCycle(dialog);
       for (const QString& field : fields) {
         QWidget* control = dialog->findChild<QWidget*>(field.section('|', 0, 0));
         QVERIFY2(control != nullptr, qPrintable(field));
@@ -238,7 +275,7 @@ class AccessibilityTest : public QObject {
     QVERIFY(watch.Seen());
     QCOMPARE(unnamed.join(','), QString());
     QCOMPARE(seen, fields);
-    // The labels show as before: naming gave them buddies, not new texts.
+    QCOMPARE(tabbed, tabOrder);
     QCOMPARE(prompts.log, QStringList());
   }
 
@@ -291,8 +328,8 @@ class AccessibilityTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&w));
     EventLog events;
     TypePhrase(w, QStringLiteral("привет, как дела?"));
-    const QString inserted = QString::number(QAccessible::TextInserted, 16) + '|' +
-                             QStringLiteral("Разговор") + '|';
+    const QString inserted =
+        QString::number(QAccessible::TextInserted, 16) + '|' + QStringLiteral("Разговор") + '|';
     QStringList announced;
     for (const QString& line : events.lines) {
       if (line.startsWith(inserted)) announced << line.mid(inserted.size());
@@ -323,7 +360,8 @@ class AccessibilityTest : public QObject {
     TypePhrase(w, QStringLiteral("привет"));
     prompts.answers = {true};
     Key(Qt::Key_N, Qt::ControlModifier);
-    QCOMPARE(prompts.Take(), QStringList{QStringLiteral("Question|Parlovex|Начать новый диалог ?")});
+    QCOMPARE(prompts.Take(),
+             QStringList{QStringLiteral("Question|Parlovex|Начать новый диалог ?")});
     QCOMPARE(w.Transcript()->toPlainText(), kOpening);
 
     // Ctrl+D forgets the answer just given.
