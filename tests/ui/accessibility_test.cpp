@@ -279,6 +279,24 @@ class AccessibilityTest : public QObject {
     QCOMPARE(prompts.log, QStringList());
   }
 
+  // The About window has no title bar and no control: it has a name, and Escape closes it.
+  void aboutWindowIsNamedAndClosesByEscape() {
+    AppFixture app;
+    MainW& w = app.Started();
+    bool named = false, closed = false;
+    NextModal watch([&](QWidget* about) {
+      named = NameOf(about) == QStringLiteral("О программе");
+      QVERIFY(QTest::qWaitForWindowActive(about));
+      QTest::keyClick(about, Qt::Key_Escape);
+      closed = !about->isVisible();
+      if (!closed) about->close();
+    });
+    w.RunMenuCommand(MenuCommand::About);
+    QVERIFY(watch.Seen());
+    QVERIFY(named);
+    QVERIFY(closed);
+  }
+
   // A press action does what a click does, after the request has returned.
   void panelsArePressedByTheirActions() {
     AppFixture app;
