@@ -66,10 +66,11 @@ void NameControls(QWidget* window) {
     if (!widget->accessibleName().isEmpty()) continue;
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
     if (face == nullptr || HasLabel(face)) continue;
-    // A drop-down list's name on this platform is its current text: its label tells what it is for.
+    // The label becomes the field's buddy, which screen readers read as its label (a drop-down
+    // list's own name is its current text). Item lists take no name from a buddy: a field still
+    // without a name takes the label's text, or the frame's title.
     QLabel* label = LabelBefore(widget);
     if (label != nullptr) label->setBuddy(widget);
-    // Lists are not named by their buddies: they take the label's text as their name.
     if (face->text(QAccessible::Name).isEmpty()) {
       widget->setAccessibleName(label != nullptr ? label->text() : FrameTitle(widget));
     }

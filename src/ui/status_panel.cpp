@@ -43,8 +43,8 @@ QAccessibleInterface* PanelFactory(const QString& className, QObject* object) {
 
 StatusPanel::StatusPanel(const QString& text, const QString& key, QWidget* parent)
     : QLabel(text, parent), key_(key) {
-  static const bool factoryInstalled = (QAccessible::installFactory(PanelFactory), true);
-  (void)factoryInstalled;
+  [[maybe_unused]] static const bool factoryInstalled =
+      (QAccessible::installFactory(PanelFactory), true);
   setAlignment(Qt::AlignCenter);
   setLineWidth(1);
   SetPressed(false);
@@ -58,7 +58,7 @@ void StatusPanel::SetPressed(bool pressed) {
 }
 
 void StatusPanel::Press() {
-  QMetaObject::invokeMethod(this, &StatusPanel::clicked, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, "clicked", Qt::QueuedConnection);
 }
 
 void StatusPanel::mousePressEvent(QMouseEvent* event) {
