@@ -65,7 +65,7 @@ for depth, node in walk(app):
     print("  " * depth + f'{node.getRoleName()} "{node.name}" {actions(node) or ""}')
 
 good = True
-controls = ("push button", "text", "check box", "combo box", "list")
+controls = ("push button", "text", "check box", "combo box", "list", "scroll bar")
 unnamed = [n.getRoleName() for _, n in walk(app) if n.getRoleName() in controls and not n.name]
 good &= check("every control is named", not unnamed)
 for name, key in (("Меню (Ctrl+M)", "Ctrl+M"), ("Новый диалог", "Ctrl+N"), ("Отменить", "Ctrl+Z")):

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QScrollBar>
 
 namespace pvx::ui {
 namespace {
@@ -62,6 +63,14 @@ class NameOnShow : public QObject {
 
 void NameControls(QWidget* window) {
   for (QWidget* widget : window->findChildren<QWidget*>()) {
+    // Scroll bars take no focus but can be moved by assistive technologies.
+    if (auto* bar = qobject_cast<QScrollBar*>(widget);
+        bar != nullptr && bar->accessibleName().isEmpty()) {
+      bar->setAccessibleName(bar->orientation() == Qt::Vertical
+                                 ? QStringLiteral("Прокрутка по вертикали")
+                                 : QStringLiteral("Прокрутка по горизонтали"));
+      continue;
+    }
     if (widget->window() != window || !(widget->focusPolicy() & Qt::TabFocus)) continue;
     if (!widget->accessibleName().isEmpty()) continue;
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);

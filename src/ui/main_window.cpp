@@ -124,6 +124,7 @@ void MainW::BuildControls() {
   }
   auto* grip = new QSizeGrip(statusBar_);
   grip->setObjectName(QStringLiteral("SizeGrip"));
+  grip->setAccessibleName(QStringLiteral("Изменение размера окна"));
   connect(panels_[0], &StatusPanel::clicked, this, &MainW::OpenMenu);
   // Both commands show their own panel pressed while they run.
   connect(panels_[1], &StatusPanel::clicked, this, [this] { core_.NewDialogue(); });

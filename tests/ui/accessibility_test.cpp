@@ -13,6 +13,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSizeGrip>
 #include <QtTest>
 #include <memory>
 
@@ -53,14 +55,16 @@ QString LabelOf(QObject* control) {
   return NameOf(control);
 }
 
-// The controls of `window` the keyboard or an assistive technology can reach that have no
-// name, by their object or class names.
+// The controls of `window` the keyboard or an assistive technology can reach (scroll bars and
+// the size grip too) that have no name, by their object or class names.
 QStringList Unnamed(QWidget* window) {
   QStringList unnamed;
   for (QWidget* widget : window->findChildren<QWidget*>()) {
     if (widget->window() != window) continue;
     const bool reachable = (widget->focusPolicy() & Qt::TabFocus) ||
-                           qobject_cast<pvx::ui::StatusPanel*>(widget) != nullptr;
+                           qobject_cast<pvx::ui::StatusPanel*>(widget) != nullptr ||
+                           qobject_cast<QScrollBar*>(widget) != nullptr ||
+                           qobject_cast<QSizeGrip*>(widget) != nullptr;
     if (reachable && NameOf(widget).isEmpty()) {
       unnamed << (widget->objectName().isEmpty()
                       ? QString::fromLatin1(widget->metaObject()->className())
