@@ -37,6 +37,8 @@ QLabel* AddText(QWidget* parent, const QString& text, const QFont& font, const Q
 AboutMe::AboutMe(QWidget* owner, const QString& folder)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint) {
   setObjectName(QStringLiteral("AboutMe"));
+  // It has no title bar: screen readers announce it by this name.
+  setAccessibleName(QStringLiteral("О программе"));
   setModal(true);
   setFixedSize(kSide, kSide);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -103,6 +103,8 @@ void BaseEditor::BuildControls() {
   model_ = new SentenceModel(this);
   sentenceList_ = new QListView(this);
   sentenceList_->setObjectName(QStringLiteral("sentenceList"));
+  // No label stands beside the list, so it is named here.
+  sentenceList_->setAccessibleName(QStringLiteral("Фразы базы"));
   sentenceList_->setModel(model_);
   sentenceList_->setItemDelegate(new KeywordsAtRight(sentenceList_));
   sentenceList_->setUniformItemSizes(true);  // the list never measures rows it does not show

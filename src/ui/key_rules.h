@@ -6,10 +6,10 @@
 
 namespace pvx::ui {
 
-enum class WindowKey { None, Undo, Menu, Manual, Forget };
+enum class WindowKey { None, Undo, Menu, Manual, Forget, NewDialogue };
 
-// `key` is a Qt::Key value. Z, M and D also count under a Cyrillic keyboard layout, where the
-// same keys give Я, Ь and В.
+// `key` is a Qt::Key value. Z, M, D and N also count under a Cyrillic keyboard layout, where
+// the same keys give Я, Ь, В and Т.
 WindowKey WindowKeyCommand(int key, Qt::KeyboardModifiers modifiers);
 
 }  // namespace pvx::ui

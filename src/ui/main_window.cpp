@@ -15,6 +15,7 @@
 
 #include "ui/about_window.h"
 #include "ui/base_editor.h"
+#include "ui/control_names.h"
 #include "ui/import_base.h"
 #include "ui/key_rules.h"
 #include "ui/manual_window.h"
@@ -60,6 +61,7 @@ MainW::MainW(std::filesystem::path applicationFolder, RandomSource& random, QWid
   setObjectName(QStringLiteral("MainW"));
   setWindowTitle(QStringLiteral("Parlovex"));
   setWindowIcon(AppIcon());
+  NameControlsOfEveryWindow();
   BuildControls();
   BuildMenu();
   resize(kClientWidth, kClientHeight);
@@ -86,6 +88,7 @@ void MainW::BuildControls() {
 
   transcript_ = new QPlainTextEdit(this);
   transcript_->setObjectName(QStringLiteral("Text1"));
+  transcript_->setAccessibleName(QStringLiteral("Разговор"));
   transcript_->setReadOnly(true);
   transcript_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   transcript_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -104,6 +107,7 @@ void MainW::BuildControls() {
   inputStrip_->setObjectName(QStringLiteral("InputStrip"));
   inputLine_ = new QLineEdit(inputStrip_);
   inputLine_->setObjectName(QStringLiteral("Text2"));
+  inputLine_->setAccessibleName(QStringLiteral("Ваша фраза"));
   SetColours(inputLine_, Qt::black, Qt::white);
   // Enter in the input line presses the default button.
   connect(inputLine_, &QLineEdit::returnPressed, sendButton_, &QPushButton::click);
@@ -112,12 +116,15 @@ void MainW::BuildControls() {
   statusBar_->setObjectName(QStringLiteral("StatusBar1"));
   const QString texts[3] = {QStringLiteral("Меню (Ctrl+M)"), QStringLiteral("Новый диалог"),
                             QStringLiteral("Отменить")};
+  const QString keys[3] = {QStringLiteral("Ctrl+M"), QStringLiteral("Ctrl+N"),
+                           QStringLiteral("Ctrl+Z")};
   for (int i = 0; i < 3; ++i) {
-    panels_[i] = new StatusPanel(texts[i], statusBar_);
+    panels_[i] = new StatusPanel(texts[i], keys[i], statusBar_);
     panels_[i]->setGeometry(i * kPanelWidth, 2, kPanelWidth, kStatusHeight - 2);
   }
   auto* grip = new QSizeGrip(statusBar_);
   grip->setObjectName(QStringLiteral("SizeGrip"));
+  grip->setAccessibleName(QStringLiteral("Изменение размера окна"));
   connect(panels_[0], &StatusPanel::clicked, this, &MainW::OpenMenu);
   // Both commands show their own panel pressed while they run.
   connect(panels_[1], &StatusPanel::clicked, this, [this] { core_.NewDialogue(); });
@@ -130,17 +137,22 @@ void MainW::BuildControls() {
 void MainW::BuildMenu() {
   menu_ = new QMenu(QStringLiteral("men"), this);
   menu_->setObjectName(QStringLiteral("men"));
-  auto add = [this](const QString& text, MenuCommand command) {
+  // A key beside an item is shown only: the window handles it with its other keys, and the
+  // action's shortcut never fires (its menu belongs to no window that could take it).
+  auto add = [this](const QString& text, MenuCommand command, const QKeySequence& key = {}) {
     QAction* action = menu_->addAction(text);
     action->setData(static_cast<int>(command));
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WidgetShortcut);
+    action->setShortcutVisibleInContextMenu(true);
   };
   add(QStringLiteral("О программе..."), MenuCommand::About);
-  // The shortcut is shown only: F1 itself is handled with the window's other keys.
-  add(QStringLiteral("Руководство собеседника...\tF1"), MenuCommand::Manual);
+  add(QStringLiteral("Руководство собеседника..."), MenuCommand::Manual, QKeySequence(Qt::Key_F1));
   menu_->addSeparator();
   add(QStringLiteral("Сохранить базу"), MenuCommand::SaveBase);
   add(QStringLiteral("Перезагрузить базу"), MenuCommand::ReloadBase);
-  add(QStringLiteral("Забыть последний ответ"), MenuCommand::ForgetLastAnswer);
+  add(QStringLiteral("Забыть последний ответ"), MenuCommand::ForgetLastAnswer,
+      QKeySequence(Qt::CTRL | Qt::Key_D));
   add(QStringLiteral("Редактор базы..."), MenuCommand::BaseEditor);
   menu_->addSeparator();
   add(QStringLiteral("Импорт..."), MenuCommand::Import);
@@ -201,6 +213,9 @@ bool MainW::eventFilter(QObject* watched, QEvent* event) {
       return true;
     case WindowKey::Forget:
       core_.ForgetLastAnswer();
+      return true;
+    case WindowKey::NewDialogue:
+      core_.NewDialogue();
       return true;
   }
   return false;

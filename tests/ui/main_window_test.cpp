@@ -34,6 +34,7 @@ const QString kOpening = kGreeting + QStringLiteral("\n -Введите фраз
 const QString kCloseQuestion = QStringLiteral("Question|Parlovex|Закончить диалог ?");
 const QString kForgetQuestion =
     QStringLiteral("Question|Parlovex|Забыть последний ответ «Привет» ?");
+const QString kNewDialogueQuestion = QStringLiteral("Question|Parlovex|Начать новый диалог ?");
 const QString kSaveQuestion =
     QStringLiteral("Question|Parlovex|Сохранить изменения текущей базы [Default] ?");
 
@@ -281,6 +282,10 @@ class MainWindowTest : public QObject {
     QTest::newRow("Ctrl+D in the transcript") << int(Qt::Key_D) << ctrl << true << "forget";
     QTest::newRow("Ctrl+В (Russian layout)") << 0x0412 << ctrl << false << "forget";
     QTest::newRow("Ctrl+Shift+D") << int(Qt::Key_D) << (ctrl | shift) << false << "none";
+    QTest::newRow("Ctrl+N") << int(Qt::Key_N) << ctrl << false << "new dialogue";
+    QTest::newRow("Ctrl+N in the transcript") << int(Qt::Key_N) << ctrl << true << "new dialogue";
+    QTest::newRow("Ctrl+Т (Russian layout)") << 0x0422 << ctrl << false << "new dialogue";
+    QTest::newRow("Ctrl+Alt+N") << int(Qt::Key_N) << (ctrl | alt) << false << "none";
     QTest::newRow("F1") << int(Qt::Key_F1) << 0 << false << "manual";
     QTest::newRow("Shift+F1") << int(Qt::Key_F1) << shift << false << "manual";
     QTest::newRow("Ctrl+Alt+F1") << int(Qt::Key_F1) << (ctrl | alt) << true << "manual";
@@ -326,6 +331,11 @@ class MainWindowTest : public QObject {
       QCOMPARE(app.Question(), QStringLiteral("Привет"));
       QCOMPARE(opened, QStringLiteral("none"));
       QCOMPARE(reached.count, 0);  // the control's own undo never runs
+    } else if (command == QStringLiteral("new dialogue")) {
+      // Asked, and answered No by the script.
+      QCOMPARE(prompts.Take(), QStringList{kNewDialogueQuestion + QStringLiteral("|UNSCRIPTED")});
+      QCOMPARE(w.Transcript()->toPlainText(), afterTurn);
+      QCOMPARE(reached.count, 0);
     } else if (command == QStringLiteral("forget")) {
       // Asked, and answered No by the script.
       QCOMPARE(prompts.Take(), QStringList{kForgetQuestion + QStringLiteral("|UNSCRIPTED")});
@@ -366,17 +376,23 @@ class MainWindowTest : public QObject {
     QCOMPARE(w.Panel(1)->frameShadow(), QFrame::Raised);
   }
 
+  // Each item with the key shown beside it, where it has one.
   void menuItems() {
     AppFixture app;
     QStringList items;
     for (QAction* action : app.Main().PopupMenu()->actions()) {
-      items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+      QString item = action->isSeparator() ? QStringLiteral("-") : action->text();
+      if (!action->shortcut().isEmpty()) {
+        QVERIFY(action->isShortcutVisibleInContextMenu());
+        item += '\t' + action->shortcut().toString();
+      }
+      items << item;
     }
     QCOMPARE(items, (QStringList{QStringLiteral("О программе..."),
                                  QStringLiteral("Руководство собеседника...\tF1"), "-",
                                  QStringLiteral("Сохранить базу"),
                                  QStringLiteral("Перезагрузить базу"),
-                                 QStringLiteral("Забыть последний ответ"),
+                                 QStringLiteral("Забыть последний ответ\tCtrl+D"),
                                  QStringLiteral("Редактор базы..."), "-",
                                  QStringLiteral("Импорт..."), QStringLiteral("Параметры..."), "-",
                                  QStringLiteral("Выход")}));
@@ -436,7 +452,7 @@ class MainWindowTest : public QObject {
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("expected");
     QTest::newRow("About") << QStringLiteral("О программе...") << "about";
-    QTest::newRow("Manual") << QStringLiteral("Руководство собеседника...\tF1") << "manual";
+    QTest::newRow("Manual") << QStringLiteral("Руководство собеседника...") << "manual";
     QTest::newRow("Import") << QStringLiteral("Импорт...") << "import";
     QTest::newRow("Settings") << QStringLiteral("Параметры...") << "settings";
     QTest::newRow("Base editor") << QStringLiteral("Редактор базы...") << "editor";
