@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # A manual check of what screen readers see: starts the built program in a scratch folder on a
 # virtual display with the AT-SPI accessibility bus, and reads it with scripts/atspi_check.py.
-# Needs the Debian packages xvfb, at-spi2-core, dbus and python3-pyatspi; run after a build.
+# Installs the Debian packages it needs (xvfb, at-spi2-core, dbus, python3-pyatspi); run after a build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+for p in xvfb at-spi2-core dbus python3-pyatspi; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" && continue
+  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends xvfb at-spi2-core dbus python3-pyatspi
+  break
+done
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then exec dbus-run-session -- "$0" "$@"; fi
 
 folder=$(mktemp -d)

@@ -13,8 +13,6 @@ packages=(cmake g++ make pkg-config qt6-base-dev qt6-base-private-dev libqt6svg6
 packages+=(dpkg-dev file)
 # The test command also runs the static analysis.
 if [ "$mode" = test ]; then packages+=(clang-tidy cppcheck); fi
-# The manual check of what screen readers see (scripts/atspi_check.sh).
-if [ "$mode" = test ]; then packages+=(at-spi2-core dbus python3-pyatspi); fi
 
 missing=()
 for p in "${packages[@]}"; do
