@@ -32,7 +32,7 @@
 #include "common/texts.h"
 #include "engine/state.h"
 #include "import/dialogue_file.h"
-#include "import/import_tool.h"
+#include "cli/import_tool.h"
 #include "import/pairing.h"
 #include "support/literal_learning.h"
 

@@ -24,7 +24,7 @@
 
 #include "common/cp1251.h"
 #include "common/text_file.h"
-#include "import/import_tool.h"
+#include "cli/import_tool.h"
 
 namespace {
 

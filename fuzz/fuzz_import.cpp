@@ -21,7 +21,7 @@
 #include "fuzz/fuzz_support.h"
 #include "import/dialogue_file.h"
 #include "import/import_run.h"
-#include "import/import_tool.h"
+#include "cli/import_tool.h"
 #include "import/learn_dialogue.h"
 #include "import/pairing.h"
 #include "support/fake_window.h"

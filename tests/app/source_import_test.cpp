@@ -16,7 +16,7 @@
 #include "common/text_file.h"
 #include "import/dialogue_file.h"
 #include "import/import_texts.h"
-#include "import/import_tool.h"
+#include "cli/import_tool.h"
 #include "import/sources/chained_pairs.h"
 #include "import/sources/dialogue_lists.h"
 #include "import/sources/read_source.h"

@@ -15,7 +15,7 @@
 #include "base/opening.h"
 #include "common/file_commit.h"
 #include "common/texts.h"
-#include "import/import_tool.h"
+#include "cli/import_tool.h"
 #include "support/fake_window.h"
 #include "support/pair_states.h"
 #include "support/temp_folder.h"

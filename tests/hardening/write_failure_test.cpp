@@ -11,7 +11,7 @@
 #include "engine/engine_texts.h"
 #include "hardening/write_failure.h"
 #include "import/import_texts.h"
-#include "import/import_tool.h"
+#include "cli/import_tool.h"
 #include "support/core_fixture.h"
 
 namespace pvx {

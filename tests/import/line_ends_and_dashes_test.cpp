@@ -10,7 +10,7 @@
 #include "common/cp1251.h"
 #include "common/text_file.h"
 #include "import/dialogue_file.h"
-#include "import/import_tool.h"
+#include "cli/import_tool.h"
 #include "import/pairing.h"
 #include "support/core_fixture.h"
 

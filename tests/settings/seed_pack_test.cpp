@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "import/import_tool.h"
+#include "cli/import_tool.h"
 #include "support/core_fixture.h"
 
 namespace pvx {

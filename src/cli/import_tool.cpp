@@ -1,4 +1,4 @@
-#include "import/import_tool.h"
+#include "cli/import_tool.h"
 
 #include <stdlib.h>
 

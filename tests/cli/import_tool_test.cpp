@@ -1,6 +1,6 @@
 // The headless import tool: its arguments, its failures (which change nothing), and bases
 // byte-identical to what the import dialog writes.
-#include "import/import_tool.h"
+#include "cli/import_tool.h"
 
 #include <gtest/gtest.h>
 

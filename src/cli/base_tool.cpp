@@ -1,4 +1,4 @@
-#include "app/base_tool.h"
+#include "cli/base_tool.h"
 
 #include <cstdio>
 #include <filesystem>

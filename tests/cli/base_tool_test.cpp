@@ -1,6 +1,6 @@
 // The base tool: its arguments, each command on small fixture bases, and failures that write
 // nothing.
-#include "app/base_tool.h"
+#include "cli/base_tool.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/folder_lock.h"
-#include "import/import_tool.h"
+#include "cli/import_tool.h"
 #include "support/temp_folder.h"
 
 namespace pvx {
