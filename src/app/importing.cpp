@@ -98,16 +98,29 @@ ImportStartOutcome Core::StartImport(ImportDialogPort& dialog,
   switch (source.outcome.error) {
     case SourceError::None:
       break;
-    case SourceError::CannotRead:
-      if (source.outcome.fsError != FsError::FileNotFound) return ImportStartOutcome::Failed;
-      window_.ErrorBox(W(text::kCannotReadFile), ImportTitle());
+    case SourceError::CannotRead: {
+      const FsError e = source.outcome.fsError;
+      if (e != FsError::FileNotFound && e != FsError::NotText && e != FsError::OutOfMemory &&
+          e != FsError::TooLarge) {
+        return ImportStartOutcome::Failed;
+      }
+      window_.ErrorBox(W(e == FsError::NotText       ? text::kImportNotText
+                         : e == FsError::OutOfMemory ? text::kSourceOutOfMemory
+                         : e == FsError::TooLarge    ? text::kSourceTooLarge
+                                                     : text::kCannotReadFile),
+                       ImportTitle());
       return ImportStartOutcome::CannotRead;
+    }
     default:
-      window_.ErrorBox(W(source.format == SourceFormat::Book        ? text::kNotABook
+      window_.ErrorBox(W(!source.outcome.shown.empty()                ? source.outcome.shown
+                         : source.format == SourceFormat::Book        ? text::kNotABook
                          : source.format == SourceFormat::Subtitles ? text::kNotSubtitles
                                                                     : text::kNotTelegram),
                        ImportTitle());
       return ImportStartOutcome::NotThatFormat;
+  }
+  if (!source.outcome.shownWarning.empty()) {
+    window_.WarningBox(W(source.outcome.shownWarning), ImportTitle());
   }
   const bool isSource = source.format != SourceFormat::Dialogue;
 
@@ -217,9 +230,10 @@ void Core::Importing(const std::filesystem::path& Import, const std::string& Exp
     case ImportStep::Prepare:
       return abandon(WithCause(text::kImportCannotPrepare, outcome.error), true);
     case ImportStep::Learn:
-      return abandon(
-          W(outcome.error == FsError::TooLarge ? text::kImportTooLarge : text::kCannotReadFile),
-          true);
+      return abandon(W(outcome.error == FsError::TooLarge  ? text::kImportTooLarge
+                       : outcome.error == FsError::NotText ? text::kImportNotText
+                                                           : text::kCannotReadFile),
+                     true);
     case ImportStep::Store:
       return abandon(WithCause(text::kImportCannotSave, outcome.error), true);
     case ImportStep::Done:
