@@ -222,7 +222,7 @@ void Core::Importing(const std::filesystem::path& Import, const std::string& Exp
   // the end.
   DialogProgress progress(window_, dialog);
   const ImportOutcome outcome = RunImport(
-      {Import, replies, workingCopy, workingCopy, twoKeys, repeatCheck, kInputLimit, {}}, state_,
+      {Import, replies, workingCopy, workingCopy, twoKeys, repeatCheck, kInputLimit, {}, {}}, state_,
       &progress, env_);
   static_assert(kInputLimit == size_t{1} << 30, "the message names the limit");
   if (outcome.error == FsError::OutOfMemory) return abandon(W(text::kImportOutOfMemory), true);

@@ -11,7 +11,6 @@
 #include <system_error>
 
 #include "base/opening.h"
-#include "base/pair_commit.h"
 #include "base/places.h"
 #include "cli/tool_common.h"
 #include "common/file_commit.h"
@@ -235,14 +234,7 @@ bool ChooseTarget(const Options& options, const ToolVoice& voice, Env& env, Fold
     if (!CheckHoldsBase(voice, folder, files.sentList, files.wordList)) return false;
     // The base's files as they are now stay as staging copies in the folder that holds it, as
     // the import dialog keeps them in the program's folder, which holds its bases.
-    const std::filesystem::path holder = std::filesystem::absolute(target, ec).parent_path();
-    const PairCopy kept = KeepBeforeImport({target, files.sentList, files.wordList}, holder, env);
-    for (const FsError e : {kept.sent, kept.word, kept.write}) {
-      if (e == FsError::None) continue;
-      voice.Say() << "warning: cannot keep the base as it was in " << kSentStaging << " and "
-                  << kWordStaging << " in " << Quoted(holder) << ": " << Reason(e) << '\n';
-      break;
-    }
+    job.keepIn = std::filesystem::absolute(target, ec).parent_path();
     job.addTo = files;
     job.storeTo = files;
     return true;
@@ -385,6 +377,11 @@ int RunTool(const std::vector<std::string>& args, const ToolVoice& voice, bool p
   ConversationState state;
   const ImportOutcome outcome = RunImport(job, state, &progress, env);
   if (outcome.step == ImportStep::Done) progress.Finish();
+  if (outcome.keepError != FsError::None) {
+    voice.Say() << "warning: cannot keep the base as it was in " << kSentStaging << " and "
+                << kWordStaging << " in " << Quoted(job.keepIn) << ": " << Reason(outcome.keepError)
+                << '\n';
+  }
   return Report(outcome, *options, isSource ? &replies : nullptr, voice, inputLimit, started);
 }
 

@@ -103,7 +103,7 @@ TEST_F(BaseToolTest, AFolderWithoutABaseFails) {
       {Folder("missing"), "does not exist"},
       {Folder("empty"), "holds no base"},
       {Folder("half"), "holds no base"},
-      {(dir / "half" / "SentList.dat").string(), "does not exist"},
+      {(dir / "half" / "SentList.dat").string(), "SentList.dat' is not a folder"},
   };
   for (const auto& c : cases) {
     for (const char* command : {"stats", "check", "repair", "export"}) {

@@ -193,8 +193,8 @@ TEST(ToolOutcomes, OddTimingLinesAreNeverLearned) {
   const ToolRun r = ImportTool({"--extract", (dir / "film.srt").string()});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
-            "Как тебя зовут?\nМеня зовут Анна.\n-----\nМеня зовут Анна.\nА меня Иван.\n-----\n"
-            "А меня Иван.\nОчень приятно.\n");
+            "Как тебя зовут?\r\nМеня зовут Анна.\r\n-----\r\nМеня зовут Анна.\r\nА меня Иван.\r\n"
+            "-----\r\nА меня Иван.\r\nОчень приятно.\r\n-----\r\n");
   EXPECT_NE(r.err.find("parlovex-import: warning: 1 timing line could not be read and was "
                        "skipped (the first on line 10)"),
             std::string::npos)

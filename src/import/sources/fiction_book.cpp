@@ -221,8 +221,16 @@ SourceOutcome ReadZippedFictionBook(std::string_view archive, Dialogues& out) {
       if (n == 0) break;
       read += static_cast<zip_uint64_t>(n);
     }
-    if (read != stat.size) {
-      return SourceOutcome::Broken(where + " is damaged: it ends before its stated size",
+    // One read more finds the end, where the checksum is compared, or bytes past the size the
+    // archive states.
+    char past = 0;
+    const zip_int64_t more = read == stat.size ? zip_fread(file.get(), &past, 1) : 0;
+    if (more < 0) {
+      return ZipFailure(zip_error_code_zip(zip_file_get_error(file.get())), where,
+                        zip_file_strerror(file.get()));
+    }
+    if (read != stat.size || more > 0) {
+      return SourceOutcome::Broken(where + " is damaged: it does not unpack to its stated size",
                                    text::kZipDamaged);
     }
     return ReadFictionBook(std::move(bytes), out);

@@ -181,8 +181,8 @@ TEST(PlainBook, VerseAndHeadingsAreNotTakenForWrapping) {
 TEST(PlainBook, BinaryIsNoText) {
   Dialogues d;
   const SourceOutcome outcome = ReadPlainBook(std::string("PNG\0\0\x01", 6), d);
-  EXPECT_EQ(outcome.error, SourceError::NotThatFormat);
-  EXPECT_NE(outcome.detail.find("NUL"), std::string::npos);
+  EXPECT_EQ(outcome.error, SourceError::CannotRead);
+  EXPECT_EQ(outcome.fsError, FsError::NotText);
 }
 
 const DialogueList kFictionBookDialogues = {
