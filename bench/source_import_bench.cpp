@@ -29,14 +29,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using pvx::bench::ChildRun;
 using pvx::bench::InChild;
 namespace fs = std::filesystem;
-
-double Since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // Words ranked by frequency, short ones the most frequent, drawn with a Zipf-like law; UTF-8.
 class Vocabulary {

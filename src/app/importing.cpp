@@ -5,12 +5,14 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 
 #include "app/core.h"
 #include "base/opening.h"
 #include "base/pair_commit.h"
+#include "common/not_text.h"
 #include "common/text_file.h"
 #include "common/texts.h"
 #include "engine/working_base.h"
@@ -66,6 +68,17 @@ class DialogProgress : public ImportObserver {
   WindowPort& window_;
   ImportDialogPort& dialog_;
 };
+
+// Whether a regular file begins with the signature of what is not text. A pipe is not looked
+// at: what is read from it would be gone for the import.
+bool StartsAsNotText(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return false;
+  std::ifstream in(file, std::ios::binary);
+  char head[kSignatureBytes];
+  in.read(head, sizeof head);
+  return IsNotText(std::string_view(head, static_cast<size_t>(in.gcount())), {});
+}
 
 }  // namespace
 
@@ -123,6 +136,12 @@ ImportStartOutcome Core::StartImport(ImportDialogPort& dialog,
     window_.WarningBox(W(source.outcome.shownWarning), ImportTitle());
   }
   const bool isSource = source.format != SourceFormat::Dialogue;
+  // A dialogue file that begins as a program, an archive or a picture does is refused before
+  // the base's folder is made; NUL bytes further on are found as it is read.
+  if (!isSource && StartsAsNotText(*file)) {
+    window_.ErrorBox(W(text::kImportNotText), ImportTitle());
+    return ImportStartOutcome::CannotRead;
+  }
 
   // The name is used as typed, but it must stay a folder name inside the application folder.
   const std::optional<std::filesystem::path> folder = places_.StoredBase(nameBox);

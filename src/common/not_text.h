@@ -15,7 +15,7 @@ inline constexpr size_t kSignatureBytes = 16;
 // file) and whose decoded text is `text` is not text: it begins with the signature of an
 // executable, an archive, a compressed file, a picture or a PDF document, or its text holds a
 // NUL byte. The NUL bytes of UTF-16 are gone from the decoded text, so only those that no text
-// encoding explains are counted.
+// encoding explains are counted. With an empty `text`, the signature alone is looked at.
 bool IsNotText(std::string_view head, std::string_view text);
 
 }  // namespace pvx

@@ -330,6 +330,29 @@ TEST(SourceImport, DialogRefusesWhatItCannotReadAndChangesNothing) {
   }
 }
 
+// A program picked as a dialogue file is refused with an error box; no base is made or changed.
+TEST(SourceImport, DialogRefusesAProgramAsADialogue) {
+  for (const bool append : {false, true}) {
+    SCOPED_TRACE(append ? "append" : "new base");
+    CoreFixture f;
+    f.StoredBase("BaseDefault", W1251("Привет\r\n"), W1251("Привет>1-\r\n"));
+    f.dir.Write("ls", std::string("\177ELF\2\1\1\0\0\0\0\0\0\0\0\0", 16) + "Привет\r\nПока\r\n");
+    f.window.defaultAnswer = true;  // append when asked
+    FakeImportDialog dialog;
+    f.core.StartImport(dialog, f.dir / "ls", append ? "Default" : "New", false, false);
+    size_t errors = 0;
+    for (const test::Prompt& p : f.window.prompts) {
+      if (p.kind != test::Prompt::kError) continue;
+      ++errors;
+      EXPECT_EQ(p.text, W1251(text::kImportNotText));
+    }
+    EXPECT_EQ(errors, 1u);
+    EXPECT_FALSE(f.dir.Exists("BaseNew"));
+    EXPECT_EQ(f.dir.Read("BaseDefault/SentList.dat"), W1251("Привет\r\n"));
+    EXPECT_EQ(f.dir.Read("BaseDefault/WordList.dat"), W1251("Привет>1-\r\n"));
+  }
+}
+
 TEST(SourceImport, DialogReadsATextFileAsTheFilterSays) {
   // The same plain text, read as a book and as a dialogue file.
   CoreFixture f;
