@@ -125,8 +125,8 @@ ImportStartOutcome Core::StartImport(ImportDialogPort& dialog,
       return ImportStartOutcome::CannotRead;
     }
     default:
-      window_.ErrorBox(W(!source.outcome.shown.empty()                ? source.outcome.shown
-                         : source.format == SourceFormat::Book        ? text::kNotABook
+      window_.ErrorBox(W(!source.outcome.shown.empty()              ? source.outcome.shown
+                         : source.format == SourceFormat::Book      ? text::kNotABook
                          : source.format == SourceFormat::Subtitles ? text::kNotSubtitles
                                                                     : text::kNotTelegram),
                        ImportTitle());
@@ -241,8 +241,8 @@ void Core::Importing(const std::filesystem::path& Import, const std::string& Exp
   // the end.
   DialogProgress progress(window_, dialog);
   const ImportOutcome outcome = RunImport(
-      {Import, replies, workingCopy, workingCopy, twoKeys, repeatCheck, kInputLimit, {}, {}}, state_,
-      &progress, env_);
+      {Import, replies, workingCopy, workingCopy, twoKeys, repeatCheck, kInputLimit, {}, {}},
+      state_, &progress, env_);
   static_assert(kInputLimit == size_t{1} << 30, "the message names the limit");
   if (outcome.error == FsError::OutOfMemory) return abandon(W(text::kImportOutOfMemory), true);
   switch (outcome.step) {
