@@ -201,6 +201,18 @@ TEST(ToolOutcomes, OddTimingLinesAreNeverLearned) {
       << r.err;
 }
 
+// Memory running out while a chat is read is told as such, not as an input/output error.
+TEST(ToolOutcomes, MemoryRunningOutWhileReadingAChatIsNamed) {
+  if (!test::CanLimitMemory()) GTEST_SKIP() << "the sanitizers reserve too much address space";
+  const auto readEndless = [] {
+    const ToolRun r = ImportTool({"--extract", "--format", "telegram", "/dev/zero"});
+    return r.status == 1 &&
+           r.err == "parlovex-import: cannot read the file '/dev/zero': not enough memory\n";
+  };
+  EXPECT_EXIT(test::RunWithLittleMemory(size_t{96} << 20, readEndless),
+              ::testing::ExitedWithCode(0), "");
+}
+
 // Each failure names its real cause.
 TEST(ToolOutcomes, MessagesNameTheRealCause) {
   TempFolder dir;
