@@ -353,6 +353,23 @@ TEST(SourceImport, DialogRefusesAProgramAsADialogue) {
   }
 }
 
+// A subtitle timing line that cannot be read is skipped, and the dialog says so in a warning.
+TEST(SourceImport, DialogWarnsOfSkippedTimingLines) {
+  CoreFixture f;
+  f.dir.Write("film.srt", W1251("1\r\n00:00:01,000 --> 00:00:02,000\r\nКак тебя зовут?\r\n\r\n"
+                                "2\r\n99999999999:00:02,500 --> 00:00:03,000\r\nАнна.\r\n"));
+  f.window.defaultAnswer = false;
+  FakeImportDialog dialog;
+  ASSERT_EQ(f.core.StartImport(dialog, f.dir / "film.srt", "Film", false, false),
+            ImportStartOutcome::Imported);
+  ASSERT_FALSE(f.window.prompts.empty());
+  EXPECT_EQ(f.window.prompts[0].kind, test::Prompt::kWarningBox);
+  EXPECT_EQ(f.window.prompts[0].text,
+            W1251("Строки времени, которые не удалось прочитать, пропущены: 1 (первая — в строке "
+                  "6). Текст после каждой из них считается продолжением предыдущего субтитра."));
+  EXPECT_EQ(f.dir.Read("BaseFilm/SentList.dat"), W1251("Привет\r\nАнна.\r\n"));
+}
+
 TEST(SourceImport, DialogReadsATextFileAsTheFilterSays) {
   // The same plain text, read as a book and as a dialogue file.
   CoreFixture f;
