@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base_tool.h"
+#include "cli/base_tool.h"
 #include "app/core.h"
 #include "base/places.h"
 #include "common/cp1251.h"

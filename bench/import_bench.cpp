@@ -32,13 +32,16 @@
 #include "common/texts.h"
 #include "engine/state.h"
 #include "import/dialogue_file.h"
-#include "import/import_tool.h"
 #include "import/pairing.h"
+#include "child_run.h"
 #include "support/literal_learning.h"
+#include "support/tool_run.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using pvx::bench::ChildRun;
+using pvx::bench::InChild;
 namespace fs = std::filesystem;
 
 double Since(Clock::time_point start) {
@@ -125,43 +128,6 @@ void WriteDialogue(const fs::path& file, int pairs, unsigned seed) {
   }
 }
 
-struct ChildRun {
-  double seconds = 0;
-  long peakKb = 0;
-  bool ok = false;
-};
-
-// Runs `work` in a child process; its time is measured there and its peak memory read by the
-// parent when it ends. The child starts with the parent's resident pages, so the parent first
-// hands back the heap that its own measuring left free; otherwise every run would be charged
-// with the lines the previous floor read.
-// `prepare`, when given, runs in the child before the clock starts.
-ChildRun InChild(const std::function<bool()>& work, const std::function<void()>& prepare = {}) {
-  ::malloc_trim(0);
-  int fds[2];
-  if (::pipe(fds) != 0) std::exit(2);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    if (prepare) prepare();
-    const auto start = Clock::now();
-    const bool ok = work();
-    const double seconds = Since(start);
-    if (::write(fds[1], &seconds, sizeof seconds) != sizeof seconds) _exit(3);
-    _exit(ok ? 0 : 1);
-  }
-  ::close(fds[1]);
-  ChildRun run;
-  if (::read(fds[0], &run.seconds, sizeof run.seconds) != sizeof run.seconds) run.seconds = -1;
-  ::close(fds[0]);
-  int status = 0;
-  struct rusage usage {};
-  ::wait4(pid, &status, 0, &usage);
-  run.peakKb = usage.ru_maxrss;
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return run;
-}
-
 bool Import(const fs::path& dialogue, const fs::path& folder, bool twoKeys, bool repeatCheck,
             bool append = false) {
   std::vector<std::string> args;
@@ -170,8 +136,7 @@ bool Import(const fs::path& dialogue, const fs::path& folder, bool twoKeys, bool
   if (repeatCheck) args.push_back("--repeat-check");
   args.push_back(dialogue.string());
   args.push_back(folder.string());
-  std::ostringstream out, err;
-  return pvx::RunImportTool(args, out, err, false) == 0;
+  return pvx::test::ImportTool(args).status == 0;
 }
 
 uintmax_t FileSize(const fs::path& p) {

@@ -25,16 +25,14 @@
 
 #include "common/cp1251.h"
 #include "common/text_file.h"
-#include "import/import_tool.h"
+#include "child_run.h"
+#include "support/tool_run.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using pvx::bench::ChildRun;
+using pvx::bench::InChild;
 namespace fs = std::filesystem;
-
-double Since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // Words ranked by frequency, short ones the most frequent, drawn with a Zipf-like law; UTF-8.
 class Vocabulary {
@@ -232,44 +230,11 @@ std::string Chats(int messages) {
   return json + "\n  ]\n }\n}\n";
 }
 
-struct ChildRun {
-  double seconds = 0;
-  long peakKb = 0;
-  bool ok = false;
-};
-
-// Runs `work` in a child process, timed there; its peak memory is read when it ends.
-ChildRun InChild(const std::function<bool()>& work) {
-  ::malloc_trim(0);
-  int fds[2];
-  if (::pipe(fds) != 0) std::exit(2);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    const auto start = Clock::now();
-    const bool ok = work();
-    const double seconds = Since(start);
-    if (::write(fds[1], &seconds, sizeof seconds) != sizeof seconds) _exit(3);
-    _exit(ok ? 0 : 1);
-  }
-  ::close(fds[1]);
-  ChildRun run;
-  if (::read(fds[0], &run.seconds, sizeof run.seconds) != sizeof run.seconds) run.seconds = -1;
-  ::close(fds[0]);
-  int status = 0;
-  struct rusage usage {};
-  ::wait4(pid, &status, 0, &usage);
-  run.peakKb = usage.ru_maxrss;
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return run;
-}
-
 bool Tool(const std::vector<std::string>& args, std::string* out = nullptr) {
-  std::ostringstream o, e;
-  const bool ok = pvx::RunImportTool(args, o, e, false) == 0;
-  if (!ok) std::fprintf(stderr, "%s", e.str().c_str());
-  if (out) *out = o.str();
-  return ok;
+  const pvx::test::ToolRun run = pvx::test::ImportTool(args);
+  if (run.status != 0) std::fprintf(stderr, "%s", run.err.c_str());
+  if (out) *out = run.out;
+  return run.status == 0;
 }
 
 uintmax_t FileSize(const fs::path& p) {

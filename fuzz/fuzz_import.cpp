@@ -15,17 +15,18 @@
 #include <vector>
 
 #include "app/core.h"
+#include "common/not_text.h"
 #include "common/text_file.h"
 #include "engine/learning.h"
 #include "engine/working_base.h"
 #include "fuzz/fuzz_support.h"
 #include "import/dialogue_file.h"
 #include "import/import_run.h"
-#include "import/import_tool.h"
 #include "import/learn_dialogue.h"
 #include "import/pairing.h"
 #include "support/fake_window.h"
 #include "support/literal_learning.h"
+#include "support/tool_run.h"
 
 using namespace pvx;
 using pvx::fuzz::Check;
@@ -99,7 +100,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(indexed.SentenceText() == expectSent, "import: sentences differ");
   Check(JoinLines(indexed.Keywords()) == expectWord, "import: keywords differ");
 
-  if (flags & (8 | 16)) {
+  // What is not text is refused by both, and nothing is learned from it.
+  const bool notText =
+      IsNotText(std::string_view(bytes).substr(0, kSignatureBytes), dialogueText.text);
+  if ((flags & (8 | 16)) && notText) {
+    const std::filesystem::path& folder = scratch.Fresh();
+    const std::filesystem::path dialogue = folder / "dialogue.txt";
+    ReplaceFile(dialogue, bytes);
+    const test::ToolRun tool =
+        test::ImportTool({dialogue.string(), (folder / "ToolBase").string()});
+    Check(tool.status == 1 && tool.err.find("not a text file") != std::string::npos,
+          "the import tool took what is not text");
+    Check(!std::filesystem::exists(folder / "ToolBase"), "the import tool made a base of it");
+  } else if (flags & (8 | 16)) {
     const std::filesystem::path& folder = scratch.Fresh();
     const std::filesystem::path dialogue = folder / "dialogue.txt";
     ReplaceFile(dialogue, bytes);
@@ -126,8 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (repeatCheck) args.push_back("--repeat-check");
       args.push_back(dialogue.string());
       args.push_back((folder / "ToolBase").string());
-      std::ostringstream out, err;
-      Check(RunImportTool(args, out, err, false) == 0, "the import tool failed");
+      Check(test::ImportTool(args).status == 0, "the import tool failed");
       std::string sent, word;
       ReadFile(folder / "ToolBase" / "SentList.dat", sent);
       ReadFile(folder / "ToolBase" / "WordList.dat", word);

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Fails when a file of src/ includes a header of a layer above its own (or of a sibling layer).
-# The layers, bottom up: common <- base <- engine <- settings, import <- app <- ui.
+# The layers, bottom up: common <- base <- engine <- settings, import <- app <- ui, cli (the
+# window and the command-line tools, side by side).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-declare -A rank=([common]=0 [base]=1 [engine]=2 [settings]=3 [import]=3 [app]=4 [ui]=5)
+declare -A rank=([common]=0 [base]=1 [engine]=2 [settings]=3 [import]=3 [app]=4 [ui]=5 [cli]=5)
 status=0
 while IFS=: read -r file _ line; do
   from=${file#src/}; from=${from%%/*}

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base_tool.h"
+#include "cli/base_tool.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);

@@ -5,12 +5,14 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 
 #include "app/core.h"
 #include "base/opening.h"
 #include "base/pair_commit.h"
+#include "common/not_text.h"
 #include "common/text_file.h"
 #include "common/texts.h"
 #include "engine/working_base.h"
@@ -67,6 +69,17 @@ class DialogProgress : public ImportObserver {
   ImportDialogPort& dialog_;
 };
 
+// Whether a regular file begins with the signature of what is not text. A pipe is not looked
+// at: what is read from it would be gone for the import.
+bool StartsAsNotText(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return false;
+  std::ifstream in(file, std::ios::binary);
+  char head[kSignatureBytes];
+  in.read(head, sizeof head);
+  return IsNotText(std::string_view(head, static_cast<size_t>(in.gcount())), {});
+}
+
 }  // namespace
 
 ImportStartOutcome Core::StartImport(ImportDialogPort& dialog,
@@ -98,18 +111,37 @@ ImportStartOutcome Core::StartImport(ImportDialogPort& dialog,
   switch (source.outcome.error) {
     case SourceError::None:
       break;
-    case SourceError::CannotRead:
-      if (source.outcome.fsError != FsError::FileNotFound) return ImportStartOutcome::Failed;
-      window_.ErrorBox(W(text::kCannotReadFile), ImportTitle());
+    case SourceError::CannotRead: {
+      const FsError e = source.outcome.fsError;
+      if (e != FsError::FileNotFound && e != FsError::NotText && e != FsError::OutOfMemory &&
+          e != FsError::TooLarge) {
+        return ImportStartOutcome::Failed;
+      }
+      window_.ErrorBox(W(e == FsError::NotText       ? text::kImportNotText
+                         : e == FsError::OutOfMemory ? text::kSourceOutOfMemory
+                         : e == FsError::TooLarge    ? text::kSourceTooLarge
+                                                     : text::kCannotReadFile),
+                       ImportTitle());
       return ImportStartOutcome::CannotRead;
+    }
     default:
-      window_.ErrorBox(W(source.format == SourceFormat::Book        ? text::kNotABook
+      window_.ErrorBox(W(!source.outcome.shown.empty()              ? source.outcome.shown
+                         : source.format == SourceFormat::Book      ? text::kNotABook
                          : source.format == SourceFormat::Subtitles ? text::kNotSubtitles
                                                                     : text::kNotTelegram),
                        ImportTitle());
       return ImportStartOutcome::NotThatFormat;
   }
+  if (!source.outcome.shownWarning.empty()) {
+    window_.WarningBox(W(source.outcome.shownWarning), ImportTitle());
+  }
   const bool isSource = source.format != SourceFormat::Dialogue;
+  // A dialogue file that begins as a program, an archive or a picture does is refused before
+  // the base's folder is made; NUL bytes further on are found as it is read.
+  if (!isSource && StartsAsNotText(*file)) {
+    window_.ErrorBox(W(text::kImportNotText), ImportTitle());
+    return ImportStartOutcome::CannotRead;
+  }
 
   // The name is used as typed, but it must stay a folder name inside the application folder.
   const std::optional<std::filesystem::path> folder = places_.StoredBase(nameBox);
@@ -209,17 +241,18 @@ void Core::Importing(const std::filesystem::path& Import, const std::string& Exp
   // the end.
   DialogProgress progress(window_, dialog);
   const ImportOutcome outcome = RunImport(
-      {Import, replies, workingCopy, workingCopy, twoKeys, repeatCheck, kInputLimit, {}}, state_,
-      &progress, env_);
+      {Import, replies, workingCopy, workingCopy, twoKeys, repeatCheck, kInputLimit, {}, {}},
+      state_, &progress, env_);
   static_assert(kInputLimit == size_t{1} << 30, "the message names the limit");
   if (outcome.error == FsError::OutOfMemory) return abandon(W(text::kImportOutOfMemory), true);
   switch (outcome.step) {
     case ImportStep::Prepare:
       return abandon(WithCause(text::kImportCannotPrepare, outcome.error), true);
     case ImportStep::Learn:
-      return abandon(
-          W(outcome.error == FsError::TooLarge ? text::kImportTooLarge : text::kCannotReadFile),
-          true);
+      return abandon(W(outcome.error == FsError::TooLarge  ? text::kImportTooLarge
+                       : outcome.error == FsError::NotText ? text::kImportNotText
+                                                           : text::kCannotReadFile),
+                     true);
     case ImportStep::Store:
       return abandon(WithCause(text::kImportCannotSave, outcome.error), true);
     case ImportStep::Done:

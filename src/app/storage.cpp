@@ -137,8 +137,7 @@ void Core::appendCopy(const std::string& path) {
   const PairCopy copy = CopyPair(stored, working, true, env_);
   if (copy.write != FsError::None) failure_.Note(RemovePair(working, env_));
   NoteCopy(failure_, copy);
-  NoteCopy(failure_,
-           CopyPair(stored, PairIn(places_.ApplicationFolder(), kStagingFiles), false, env_));
+  NoteCopy(failure_, KeepBeforeImport(stored, places_.ApplicationFolder(), env_));
 }
 
 void Core::appendRem(const std::string& path) {

@@ -39,4 +39,8 @@ PairCopy CopyPair(const PairPaths& from, const PairPaths& to, bool removeUnread,
   return outcome;
 }
 
+PairCopy KeepBeforeImport(const PairPaths& stored, const std::filesystem::path& keepIn, Env& env) {
+  return CopyPair(stored, PairIn(keepIn, kStagingFiles), false, env);
+}
+
 }  // namespace pvx

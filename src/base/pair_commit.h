@@ -51,4 +51,10 @@ struct PairCopy {
 PairCopy CopyPair(const PairPaths& from, const PairPaths& to, bool removeUnread,
                   Env& env = Env::Default());
 
+// Keeps a stored base's files as they are before an import adds to it: copies them over the
+// staging copies, SentList.bk1 and WordList.bk1, in `keepIn` (the folder the stored bases are
+// in). Both the import dialog and the import tool do this.
+PairCopy KeepBeforeImport(const PairPaths& stored, const std::filesystem::path& keepIn,
+                          Env& env = Env::Default());
+
 }  // namespace pvx

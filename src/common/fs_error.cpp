@@ -75,6 +75,8 @@ std::string_view FsErrorReason(FsError e) {
       return "it is a pipe or a device that gives more than the most that is read from one";
     case FsError::OutOfMemory:
       return "not enough memory";
+    case FsError::NotText:
+      return "not a text file";
     case FsError::Other:
       break;
   }
@@ -108,6 +110,8 @@ std::string_view FsErrorReasonRussian(FsError e) {
       return "Файл слишком велик: из канала или устройства читается не более 1 ГБ.";
     case FsError::OutOfMemory:
       return "Не хватило памяти.";
+    case FsError::NotText:
+      return "Это не текстовый файл (а программа, архив, картинка или другие данные).";
     case FsError::Other:
       break;
   }

@@ -20,6 +20,7 @@ enum class FsError {
   Other,         // an input/output error, not a regular file, ...
   TooLarge,      // input without a size of its own (a pipe, a device) ran past its limit
   OutOfMemory,   // the memory to hold the file could not be had
+  NotText,       // a file to be read as text is a program, an archive, a picture or other data
 };
 
 // Maps an errno value to the kind of failure. A full device is told apart from a full inode

@@ -11,6 +11,7 @@
 #endif
 
 #include "common/cp1251.h"
+#include "common/not_text.h"
 #include "common/text_file.h"
 
 namespace pvx {
@@ -131,6 +132,7 @@ FsError ReadDialogue(const std::filesystem::path& path, DialogueText& out, bool 
                      size_t limit) {
   std::string bytes;
   const FsError e = ReadInput(path, bytes, limit);
+  const std::string head = bytes.substr(0, kSignatureBytes);
   try {
     if (split) {
       out.Assign(std::move(bytes));
@@ -140,6 +142,10 @@ FsError ReadDialogue(const std::filesystem::path& path, DialogueText& out, bool 
   } catch (const std::bad_alloc&) {
     out.AssignUnsplit(std::string());  // empty, which needs no memory
     return FsError::OutOfMemory;
+  }
+  if (e == FsError::None && IsNotText(head, out.text)) {
+    out.AssignUnsplit(std::string());
+    return FsError::NotText;
   }
   return e;
 }

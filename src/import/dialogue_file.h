@@ -47,8 +47,8 @@ struct DialogueText {
 
 // Reads a dialogue file whole into `out`, its lines split or only counted. The file may be a
 // pipe or a device, read up to `limit` bytes (TooLarge past them). On failure, memory running
-// out (OutOfMemory) among them, `out` is left empty. A file without a single CR is read with LF
-// as its line end.
+// out (OutOfMemory) among them, `out` is left empty. A file that is not text (common/not_text.h)
+// is NotText. A file without a single CR is read with LF as its line end.
 FsError ReadDialogue(const std::filesystem::path& path, DialogueText& out, bool split = true,
                      size_t limit = kInputLimit);
 

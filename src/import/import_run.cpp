@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "base/pair_commit.h"
 #include "common/texts.h"
 #include "engine/learning.h"
 #include "import/cadence.h"
@@ -89,6 +90,14 @@ ImportOutcome RunImport(const ImportJob& job, ConversationState& state, ImportOb
 
     // 3. Store: both files written once, together.
     step = ImportStep::Store;
+    if (job.addTo && !job.keepIn.empty()) {
+      const BaseFiles& from = *job.addTo;
+      const PairCopy kept = KeepBeforeImport(
+          {from.sentList.parent_path(), from.sentList, from.wordList}, job.keepIn, env);
+      for (const FsError e : {kept.sent, kept.word, kept.write}) {
+        if (outcome.keepError == FsError::None) outcome.keepError = e;
+      }
+    }
     if (!job.newFolder.empty()) {
       if (const FsError e = base.SaveAsNewFolder(job.newFolder, env); e != FsError::None) {
         return fail(e);

@@ -38,6 +38,9 @@ struct ImportJob {
   // When not empty, the learned base is made as this new folder instead, whole or not at all
   // (an existing entry of that name is FolderExists), and `storeTo` is not used.
   std::filesystem::path newFolder;
+  // When not empty, the base added to is kept in this folder as SentList.bk1 and WordList.bk1
+  // (KeepBeforeImport) once learning has run, before the learned base is stored.
+  std::filesystem::path keepIn;
 };
 
 // The step an import ended at: Done when it ran through, otherwise the step that failed.
@@ -45,8 +48,9 @@ enum class ImportStep { Prepare, Learn, Store, Done };
 
 struct ImportOutcome {
   ImportStep step = ImportStep::Done;
-  FsError error = FsError::None;  // why the step failed; OutOfMemory when memory ran out
-  ImportCounts counts;            // what was learned, once the learning has run
+  FsError error = FsError::None;      // why the step failed; OutOfMemory when memory ran out
+  ImportCounts counts;                // what was learned, once the learning has run
+  FsError keepError = FsError::None;  // why the base added to could not be kept (`keepIn`)
 };
 
 // The seed a new base starts with: the sentence "Привет" and the keyword line "Привет>1-".

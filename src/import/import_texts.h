@@ -31,6 +31,28 @@ inline constexpr std::string_view kNotTelegram =
     "Файл не удалось прочитать как переписку, выгруженную из Telegram Desktop (result.json). "
     "Импорт не начат.";
 
+// A zipped book that cannot be read, by its cause.
+inline constexpr std::string_view kZipEmpty = "Zip-архив пуст: в нём нет книги. Импорт не начат.";
+inline constexpr std::string_view kZipNoBook =
+    "В zip-архиве нет книги FictionBook (файла .fb2). Импорт не начат.";
+inline constexpr std::string_view kZipDamaged =
+    "Zip-архив повреждён: книгу из него не удалось распаковать. Импорт не начат.";
+inline constexpr std::string_view kZipEncrypted =
+    "Книга в zip-архиве зашифрована. Распакуйте её, указав пароль, и импортируйте файл .fb2. "
+    "Импорт не начат.";
+inline constexpr std::string_view kZipTooLarge =
+    "Книга в zip-архиве слишком велика: распакованная, она больше 1 ГБ. Импорт не начат.";
+
+// A file that could not be read, by its cause; other causes have kCannotReadFile.
+inline constexpr std::string_view kImportNotText =
+    "Это не текстовый файл, а программа, архив, картинка или другие данные. Базы остались "
+    "прежними.";
+inline constexpr std::string_view kSourceOutOfMemory =
+    "Не хватило памяти, чтобы прочитать этот файл. Импорт не начат, базы остались прежними.";
+inline constexpr std::string_view kSourceTooLarge =
+    "Файл слишком велик: из канала или устройства читается не более 1 ГБ (1073741824 байт). "
+    "Импорт не начат.";
+
 // Failures that stop an import once it has begun.
 inline constexpr std::string_view kImportCannotPrepare =
     "Не удалось подготовить рабочую копию базы (файлы SentList.dat и WordList.dat в папке "

@@ -12,15 +12,16 @@
 #include <utility>
 #include <vector>
 
+#include "cli/import_tool.h"
 #include "common/cp1251.h"
 #include "common/text_file.h"
 #include "import/dialogue_file.h"
 #include "import/import_texts.h"
-#include "import/import_tool.h"
 #include "import/sources/chained_pairs.h"
 #include "import/sources/dialogue_lists.h"
 #include "import/sources/read_source.h"
 #include "support/core_fixture.h"
+#include "support/tool_run.h"
 
 namespace pvx {
 namespace {
@@ -30,16 +31,8 @@ using test::FakeImportDialog;
 using test::TempFolder;
 using test::W1251;
 
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-ToolRun Tool(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  const int status = RunImportTool(args, out, err, false);
-  return {status, out.str(), err.str()};
-}
+using test::ImportTool;
+using test::ToolRun;
 
 using PairList = std::vector<std::pair<std::string, std::string>>;
 
@@ -184,8 +177,8 @@ TEST(SourceImport, ToolAndDialogLearnTheChainedPairs) {
     }
     const std::string file = (f.dir / s.name).string();
 
-    const ToolRun tool = Tool({"--two-keys", "--repeat-check", "--format", FormatName(s.format),
-                               file, (f.dir / "tool").string()});
+    const ToolRun tool = ImportTool({"--two-keys", "--repeat-check", "--format",
+                                     FormatName(s.format), file, (f.dir / "tool").string()});
     ASSERT_EQ(tool.status, 0) << tool.err;
     EXPECT_TRUE(tool.out.starts_with(std::string(s.summary) + ", learned ")) << tool.out;
 
@@ -210,12 +203,13 @@ TEST(SourceImport, ToolAndDialogLearnTheChainedPairs) {
     EXPECT_EQ(f.dir.Read("BaseDialog/WordList.dat"), f.dir.Read("tool/WordList.dat"));
 
     // What --extract writes imports, as a dialogue file, to the same base.
-    const ToolRun extract = Tool({"--extract", "--format", FormatName(s.format), file});
+    const ToolRun extract = ImportTool({"--extract", "--format", FormatName(s.format), file});
     ASSERT_EQ(extract.status, 0) << extract.err;
     EXPECT_TRUE(extract.err.starts_with(s.summary)) << extract.err;
     f.dir.Write("extract.txt", extract.out);
-    const ToolRun again = Tool({"--two-keys", "--repeat-check", (f.dir / "extract.txt").string(),
-                                (f.dir / "again").string()});
+    const ToolRun again =
+        ImportTool({"--two-keys", "--repeat-check", (f.dir / "extract.txt").string(),
+                    (f.dir / "again").string()});
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(f.dir.Read("again/SentList.dat"), f.dir.Read("tool/SentList.dat"));
     EXPECT_EQ(f.dir.Read("again/WordList.dat"), f.dir.Read("tool/WordList.dat"));
@@ -227,7 +221,8 @@ TEST(SourceImport, AppendingAddsToTheBase) {
   f.dir.Write("film.srt", test::FixtureBytes("film.srt"));
   f.dir.Write("base/SentList.dat", W1251("Привет\r\nКак дела\r\n"));
   f.dir.Write("base/WordList.dat", W1251("Привет>1-2-\r\n"));
-  const ToolRun r = Tool({"--append", (f.dir / "film.srt").string(), (f.dir / "base").string()});
+  const ToolRun r =
+      ImportTool({"--append", (f.dir / "film.srt").string(), (f.dir / "base").string()});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(f.dir.Read("base/SentList.dat").starts_with(W1251("Привет\r\nКак дела\r\n")));
   EXPECT_TRUE(Reachable(f.dir, "base", W1251("Я тебе не верю."), W1251("Честное слово!")));
@@ -237,9 +232,10 @@ TEST(SourceImport, GapOfTheTool) {
   TempFolder dir;
   dir.Write("film.srt", test::FixtureBytes("film.srt"));
   const std::string file = (dir / "film.srt").string();
-  EXPECT_TRUE(Tool({"--extract", file}).err.starts_with("read 8 replies in 2 dialogues"));
-  EXPECT_TRUE(Tool({"--extract", "--gap", "10", file}).err.starts_with("read 8 replies in 1 "));
-  EXPECT_TRUE(Tool({"--extract", "--gap=0.3", file}).err.starts_with("read 8 replies in 7 "));
+  EXPECT_TRUE(ImportTool({"--extract", file}).err.starts_with("read 8 replies in 2 dialogues"));
+  EXPECT_TRUE(
+      ImportTool({"--extract", "--gap", "10", file}).err.starts_with("read 8 replies in 1 "));
+  EXPECT_TRUE(ImportTool({"--extract", "--gap=0.3", file}).err.starts_with("read 8 replies in 7 "));
 }
 
 TEST(SourceImport, ToolRefusesWhatItCannotReadAndWritesNothing) {
@@ -275,7 +271,7 @@ TEST(SourceImport, ToolRefusesWhatItCannotReadAndWritesNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
-    const ToolRun r = Tool(c.args);
+    const ToolRun r = ImportTool(c.args);
     EXPECT_EQ(r.status, c.status);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
@@ -289,35 +285,89 @@ TEST(SourceImport, ToolRefusesWhatItCannotReadAndWritesNothing) {
   EXPECT_EQ(entries, 5u);  // no hidden folder left behind either
 }
 
+// An empty zip archive: its end record alone.
+const std::string kEmptyZip = std::string("PK\x05\x06", 4) + std::string(18, '\0');
+
 TEST(SourceImport, DialogRefusesWhatItCannotReadAndChangesNothing) {
+  using enum ImportStartOutcome;
   struct Case {
     const char* file;
     std::string bytes;
     SourceFormat format;
     std::string_view message;
+    ImportStartOutcome outcome;
   } cases[] = {
-      {"broken.fb2", "<FictionBook><body><p>— Да", SourceFormat::Auto, text::kNotABook},
-      {"notes.txt", std::string("\x01\x02\0\x03", 4), SourceFormat::Book, text::kNotABook},
-      {"film.srt", "Просто текст", SourceFormat::Auto, text::kNotSubtitles},
-      {"result.json", R"({"messages": [)", SourceFormat::Auto, text::kNotTelegram},
+      {"broken.fb2", "<FictionBook><body><p>— Да", SourceFormat::Auto, text::kNotABook,
+       NotThatFormat},
+      {"notes.txt", std::string("\x01\x02\0\x03", 4), SourceFormat::Book, text::kImportNotText,
+       CannotRead},
+      {"film.srt",
+       "\x7f"
+       "ELF\x02\x01\x01",
+       SourceFormat::Auto, text::kImportNotText, CannotRead},
+      {"film.srt", "Просто текст", SourceFormat::Auto, text::kNotSubtitles, NotThatFormat},
+      {"result.json", R"({"messages": [)", SourceFormat::Auto, text::kNotTelegram, NotThatFormat},
+      {"book.fb2.zip", kEmptyZip, SourceFormat::Auto, text::kZipEmpty, NotThatFormat},
+      {"book.fb2.zip", "PK\x03\x04 damaged beyond its first bytes", SourceFormat::Auto,
+       text::kZipDamaged, NotThatFormat},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.file);
+    SCOPED_TRACE(c.file + (" " + std::string(c.message)));
     CoreFixture f;
     f.StoredBase("BaseDefault", W1251("Привет\r\n"), W1251("Привет>1-\r\n"));
     f.dir.Write("SentList.dat", W1251("Привет\r\nНесохранённое\r\n"));
     f.dir.Write("WordList.dat", W1251("Привет>1-2-\r\n"));
     f.dir.Write(c.file, c.bytes);
     FakeImportDialog dialog;
-    EXPECT_EQ(f.core.StartImport(dialog, f.dir / c.file, "New", true, true, c.format),
-              ImportStartOutcome::NotThatFormat);
+    EXPECT_EQ(f.core.StartImport(dialog, f.dir / c.file, "New", true, true, c.format), c.outcome);
     ASSERT_EQ(f.window.prompts.size(), 1u);
+    EXPECT_EQ(f.window.prompts[0].kind, test::Prompt::kError);
     EXPECT_EQ(f.window.prompts[0].text, W1251(c.message));
     EXPECT_EQ(f.window.prompts[0].title, W1251("Импорт диалога"));
     EXPECT_FALSE(f.dir.Exists("BaseNew"));
     EXPECT_EQ(f.dir.Read("SentList.dat"), W1251("Привет\r\nНесохранённое\r\n"));
     EXPECT_FALSE(dialog.closed);
   }
+}
+
+// A program picked as a dialogue file is refused with an error box; no base is made or changed.
+TEST(SourceImport, DialogRefusesAProgramAsADialogue) {
+  for (const bool append : {false, true}) {
+    SCOPED_TRACE(append ? "append" : "new base");
+    CoreFixture f;
+    f.StoredBase("BaseDefault", W1251("Привет\r\n"), W1251("Привет>1-\r\n"));
+    f.dir.Write("ls", std::string("\177ELF\2\1\1\0\0\0\0\0\0\0\0\0", 16) + "Привет\r\nПока\r\n");
+    f.window.defaultAnswer = true;  // append when asked
+    FakeImportDialog dialog;
+    f.core.StartImport(dialog, f.dir / "ls", append ? "Default" : "New", false, false);
+    size_t errors = 0;
+    for (const test::Prompt& p : f.window.prompts) {
+      if (p.kind != test::Prompt::kError) continue;
+      ++errors;
+      EXPECT_EQ(p.text, W1251(text::kImportNotText));
+    }
+    EXPECT_EQ(errors, 1u);
+    EXPECT_FALSE(f.dir.Exists("BaseNew"));
+    EXPECT_EQ(f.dir.Read("BaseDefault/SentList.dat"), W1251("Привет\r\n"));
+    EXPECT_EQ(f.dir.Read("BaseDefault/WordList.dat"), W1251("Привет>1-\r\n"));
+  }
+}
+
+// A subtitle timing line that cannot be read is skipped, and the dialog says so in a warning.
+TEST(SourceImport, DialogWarnsOfSkippedTimingLines) {
+  CoreFixture f;
+  f.dir.Write("film.srt", W1251("1\r\n00:00:01,000 --> 00:00:02,000\r\nКак тебя зовут?\r\n\r\n"
+                                "2\r\n99999999999:00:02,500 --> 00:00:03,000\r\nАнна.\r\n"));
+  f.window.defaultAnswer = false;
+  FakeImportDialog dialog;
+  ASSERT_EQ(f.core.StartImport(dialog, f.dir / "film.srt", "Film", false, false),
+            ImportStartOutcome::Imported);
+  ASSERT_FALSE(f.window.prompts.empty());
+  EXPECT_EQ(f.window.prompts[0].kind, test::Prompt::kWarningBox);
+  EXPECT_EQ(f.window.prompts[0].text,
+            W1251("Строки времени, которые не удалось прочитать, пропущены: 1 (первая — в строке "
+                  "6). Текст после каждой из них считается продолжением предыдущего субтитра."));
+  EXPECT_EQ(f.dir.Read("BaseFilm/SentList.dat"), W1251("Привет\r\nАнна.\r\n"));
 }
 
 TEST(SourceImport, DialogReadsATextFileAsTheFilterSays) {

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,10 +14,10 @@
 #include "base/opening.h"
 #include "common/file_commit.h"
 #include "common/texts.h"
-#include "import/import_tool.h"
 #include "support/fake_window.h"
 #include "support/pair_states.h"
 #include "support/temp_folder.h"
+#include "support/tool_run.h"
 
 namespace pvx {
 namespace {
@@ -60,10 +59,9 @@ void RunCore(const fs::path& app, Env& env, bool& reported,
 
 int RunTool(const fs::path& app, Env& env, std::vector<std::string> args,
             const std::string& target) {
-  std::ostringstream out, err;
   args.push_back((app.parent_path() / "talk.txt").string());
   args.push_back((app / target).string());
-  return RunImportTool(args, out, err, false, env);
+  return test::ImportTool(args, false, kInputLimit, env).status;
 }
 
 const std::vector<Operation>& Operations() {

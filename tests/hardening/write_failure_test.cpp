@@ -5,14 +5,13 @@
 // previous file whole.
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 #include "common/texts.h"
 #include "engine/engine_texts.h"
 #include "hardening/write_failure.h"
 #include "import/import_texts.h"
-#include "import/import_tool.h"
 #include "support/core_fixture.h"
+#include "support/tool_run.h"
 
 namespace pvx {
 namespace {
@@ -210,22 +209,21 @@ TEST_P(WriteFailureTest, HeadlessImportFailsWithoutChangingAnything) {
         dir.Write("talk.txt", dialogue);
       },
       [&](Findings& f) {
-        std::ostringstream out, err;
-        f.Expect(RunImportTool({"--append", (dir / "talk.txt").string(), (dir / "BaseOld").string()},
-                               out, err, false) == 1,
-                 "appending did not fail");
+        const test::ToolRun appended =
+            test::ImportTool({"--append", (dir / "talk.txt").string(), (dir / "BaseOld").string()});
+        f.Expect(appended.status == 1, "appending did not fail");
         ExpectWhole(f, "BaseOld", kSent, kWords);
-        f.Expect(err.str().find("cannot write") != std::string::npos, "no message: " + err.str());
-        f.Expect(err.str().find(FsErrorReason(Cause())) != std::string::npos,
-                 "the cause is not named: " + err.str());
+        f.Expect(appended.err.find("cannot write") != std::string::npos,
+                 "no message: " + appended.err);
+        f.Expect(appended.err.find(FsErrorReason(Cause())) != std::string::npos,
+                 "the cause is not named: " + appended.err);
         if (Full()) {
-          std::ostringstream out2, err2;
-          f.Expect(RunImportTool({(dir / "talk.txt").string(), (dir / "BaseNew").string()}, out2,
-                                 err2, false) == 1,
-                   "a new base did not fail");
+          const test::ToolRun made =
+              test::ImportTool({(dir / "talk.txt").string(), (dir / "BaseNew").string()});
+          f.Expect(made.status == 1, "a new base did not fail");
           f.Expect(!dir.Exists("BaseNew"), "a half-made base folder was left");
-          f.Expect(err2.str().find(FsErrorReason(Cause())) != std::string::npos,
-                   "the cause is not named: " + err2.str());
+          f.Expect(made.err.find(FsErrorReason(Cause())) != std::string::npos,
+                   "the cause is not named: " + made.err);
         }
       });
 }

@@ -2,7 +2,6 @@
 // no-break space beside the dash.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,9 +9,9 @@
 #include "common/cp1251.h"
 #include "common/text_file.h"
 #include "import/dialogue_file.h"
-#include "import/import_tool.h"
 #include "import/pairing.h"
 #include "support/core_fixture.h"
+#include "support/tool_run.h"
 
 namespace pvx {
 namespace {
@@ -77,14 +76,11 @@ TEST(LineEnds, LfFileImportsByteForByteAsItsCrLfTwin) {
     f.dir.Write("crlf.txt", crlf);
     f.dir.Write("lf.txt", LfOnly(crlf));
     for (const char* name : {"crlf", "lf"}) {
-      std::ostringstream out, err;
-      ASSERT_EQ(
-          RunImportTool({"--two-keys", "--repeat-check",
-                         (f.dir / (std::string(name) + ".txt")).string(), (f.dir / name).string()},
-                        out, err, false),
-          0)
-          << err.str();
-      EXPECT_NE(out.str().find("read 10 lines, learned 3 pairs"), std::string::npos) << out.str();
+      const test::ToolRun r = test::ImportTool({"--two-keys", "--repeat-check",
+                                                (f.dir / (std::string(name) + ".txt")).string(),
+                                                (f.dir / name).string()});
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_NE(r.out.find("read 10 lines, learned 3 pairs"), std::string::npos) << r.out;
       f.window.defaultAnswer = false;
       FakeImportDialog dialog;
       ASSERT_EQ(f.core.StartImport(dialog, f.dir / (std::string(name) + ".txt"),

@@ -3,10 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "import/import_tool.h"
 #include "support/core_fixture.h"
+#include "support/tool_run.h"
 
 namespace pvx {
 namespace {
@@ -24,12 +22,9 @@ TEST(SeedPack, TheProgramUnpacksTheBaseTheToolBuilt) {
   CoreFixture f;
   f.dir.Write("d.txt", W1251("Как твои дела сегодня?\r\nОтлично!\r\nА погода хорошая?\r\n"
                              "Хорошая, тёплая\r\n"));
-  std::ostringstream out, err;
-  ASSERT_EQ(RunImportTool({"--two-keys", "--repeat-check", (f.dir / "d.txt").string(),
-                           (f.dir / "built").string()},
-                          out, err, false),
-            0)
-      << err.str();
+  const test::ToolRun built = test::ImportTool(
+      {"--two-keys", "--repeat-check", (f.dir / "d.txt").string(), (f.dir / "built").string()});
+  ASSERT_EQ(built.status, 0) << built.err;
   std::string error;
   ASSERT_TRUE(PackSeed(f.dir / "built", f.dir / "PVX.ini", error)) << error;
 

@@ -4,10 +4,12 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <pugixml.hpp>
 #include <string_view>
 
 #include "common/cp1251.h"
+#include "import/import_texts.h"
 #include "import/sources/book_replies.h"
 #include "import/sources/source_text.h"
 
@@ -131,20 +133,56 @@ SourceOutcome ReadFictionBook(std::string bytes, Dialogues& out) {
   return {};
 }
 
-bool LooksLikeZip(std::string_view bytes) { return bytes.starts_with("PK\x03\x04"); }
+bool LooksLikeZip(std::string_view bytes) {
+  // An archive begins with its first entry, or, when it holds none, with its end record.
+  return bytes.starts_with("PK\x03\x04") || bytes.starts_with("PK\x05\x06");
+}
 
-SourceOutcome ReadZippedFictionBook(const std::filesystem::path& archive, Dialogues& out) {
-  int error = 0;
-  const std::unique_ptr<zip_t, decltype(&zip_discard)> zip(
-      zip_open(archive.c_str(), ZIP_RDONLY, &error), &zip_discard);
-  if (!zip) {
-    zip_error_t why;
-    zip_error_init_with_code(&why, error);
-    const std::string text = zip_error_strerror(&why);
-    zip_error_fini(&why);
-    return SourceOutcome::Wrong("it is not a zip archive that can be read (" + text + ")");
+namespace {
+
+// What went wrong in libzip, told by its cause. The archive's own words end a message that
+// names no cause of ours.
+SourceOutcome ZipFailure(int code, std::string_view where, std::string_view libzipText) {
+  switch (code) {
+    case ZIP_ER_MEMORY:
+      return SourceOutcome::Unreadable(FsError::OutOfMemory);
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD:
+    case ZIP_ER_ENCRNOTSUPP:
+      return SourceOutcome::Broken(
+          std::string(where) + " is encrypted; unpack it with its password first",
+          text::kZipEncrypted);
+    case ZIP_ER_COMPNOTSUPP:
+      return SourceOutcome::Broken(
+          std::string(where) + " is packed by a method that cannot be unpacked here",
+          text::kZipDamaged);
+    case ZIP_ER_NOZIP:
+      return SourceOutcome::Wrong("it is not a zip archive", text::kZipDamaged);
+    default:
+      return SourceOutcome::Broken(std::string(where) + " is damaged and cannot be unpacked (" +
+                                       std::string(libzipText) + ")",
+                                   text::kZipDamaged);
   }
+}
+
+}  // namespace
+
+SourceOutcome ReadZippedFictionBook(std::string_view archive, Dialogues& out) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(archive.data(), archive.size(), 0, &error);
+  zip_t* opened = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+  if (!opened) {
+    if (source) zip_source_free(source);
+    const int code = zip_error_code_zip(&error);
+    const std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return ZipFailure(code, "the archive", text);
+  }
+  zip_error_fini(&error);
+  const std::unique_ptr<zip_t, decltype(&zip_discard)> zip(opened, &zip_discard);
   const zip_int64_t entries = zip_get_num_entries(zip.get(), 0);
+  if (entries <= 0) return SourceOutcome::Wrong("the zip archive is empty", text::kZipEmpty);
   for (zip_int64_t i = 0; i < entries; ++i) {
     zip_stat_t stat;
     zip_stat_init(&stat);
@@ -153,25 +191,51 @@ SourceOutcome ReadZippedFictionBook(const std::filesystem::path& archive, Dialog
       continue;
     }
     if (!Lower1251(stat.name).ends_with(".fb2")) continue;
+    const std::string where = std::string("the book ") + stat.name + " inside";
+    // The size the archive states is checked before anything is unpacked, and no more than
+    // that is unpacked.
     if (stat.size > kLargestBook) {
-      return SourceOutcome::Wrong(std::string("the book ") + stat.name + " inside is too large");
+      return SourceOutcome::Wrong(where + " is too large: it unpacks to more than " +
+                                      std::to_string(kLargestBook) + " bytes",
+                                  text::kZipTooLarge);
     }
-    std::string bytes(static_cast<size_t>(stat.size), '\0');
     const std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(
         zip_fopen_index(zip.get(), static_cast<zip_uint64_t>(i), 0), &zip_fclose);
+    if (!file) {
+      return ZipFailure(zip_error_code_zip(zip_get_error(zip.get())), where,
+                        zip_strerror(zip.get()));
+    }
+    std::string bytes;
+    try {
+      bytes.resize(static_cast<size_t>(stat.size));
+    } catch (const std::bad_alloc&) {
+      return SourceOutcome::Unreadable(FsError::OutOfMemory);
+    }
     zip_uint64_t read = 0;
-    while (file && read < stat.size) {
+    while (read < stat.size) {
       const zip_int64_t n = zip_fread(file.get(), bytes.data() + read, stat.size - read);
-      if (n <= 0) break;
+      if (n < 0) {
+        return ZipFailure(zip_error_code_zip(zip_file_get_error(file.get())), where,
+                          zip_file_strerror(file.get()));
+      }
+      if (n == 0) break;
       read += static_cast<zip_uint64_t>(n);
     }
-    if (!file || read != stat.size) {
-      return SourceOutcome::Wrong(std::string("the book ") + stat.name +
-                                  " inside cannot be unpacked (" + zip_strerror(zip.get()) + ")");
+    // One read more finds the end, where the checksum is compared, or bytes past the size the
+    // archive states.
+    char past = 0;
+    const zip_int64_t more = read == stat.size ? zip_fread(file.get(), &past, 1) : 0;
+    if (more < 0) {
+      return ZipFailure(zip_error_code_zip(zip_file_get_error(file.get())), where,
+                        zip_file_strerror(file.get()));
+    }
+    if (read != stat.size || more > 0) {
+      return SourceOutcome::Broken(where + " is damaged: it does not unpack to its stated size",
+                                   text::kZipDamaged);
     }
     return ReadFictionBook(std::move(bytes), out);
   }
-  return SourceOutcome::Wrong("the archive holds no .fb2 book");
+  return SourceOutcome::Wrong("the archive holds no .fb2 book", text::kZipNoBook);
 }
 
 }  // namespace pvx

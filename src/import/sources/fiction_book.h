@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "import/sources/dialogues.h"
 #include "import/sources/source_outcome.h"
@@ -15,10 +16,12 @@ namespace pvx {
 // takes over the bytes, which the parser works in.
 SourceOutcome ReadFictionBook(std::string bytes, Dialogues& out);
 
-// Whether the bytes begin as a zip archive does.
+// Whether the bytes begin as a zip archive does (an empty one too).
 bool LooksLikeZip(std::string_view bytes);
 
-// Reads the first .fb2 file inside a zip archive.
-SourceOutcome ReadZippedFictionBook(const std::filesystem::path& archive, Dialogues& out);
+// Reads the first .fb2 file inside the zip archive held in `archive`. An archive that is empty,
+// damaged, encrypted or holds no book, or a book inside larger than 1 GiB unpacked (refused
+// before it is unpacked), is told by its cause.
+SourceOutcome ReadZippedFictionBook(std::string_view archive, Dialogues& out);
 
 }  // namespace pvx

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/not_text.h"
 #include "import/sources/book_replies.h"
 #include "import/sources/line_breaks.h"
 #include "import/sources/source_text.h"
@@ -102,10 +103,9 @@ std::optional<Wrapping> WrappingOf(const std::vector<Line>& lines) {
 }  // namespace
 
 SourceOutcome ReadPlainBook(std::string bytes, Dialogues& out) {
+  const std::string head = bytes.substr(0, kSignatureBytes);
   const std::string text = DecodeSourceText(std::move(bytes));
-  if (text.find('\0') != std::string::npos) {
-    return SourceOutcome::Wrong("it holds NUL bytes, so it is no plain text");
-  }
+  if (IsNotText(head, text)) return SourceOutcome::Unreadable(FsError::NotText);
   std::vector<Line> lines;
   for (std::string_view raw : AnyLines(text)) lines.push_back(LineOf(raw));
 

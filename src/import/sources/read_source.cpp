@@ -54,7 +54,7 @@ SourceReading ReadSource(const std::filesystem::path& file, SourceFormat format,
   const std::string name = LowerName(file);
   if (format == SourceFormat::Auto && FormatByName(file, format) == SourceFormat::Telegram) {
     // A .json that is no Telegram export is a dialogue file.
-    SourceOutcome outcome = ReadTelegramFile(file, out);
+    SourceOutcome outcome = ReadTelegramFile(file, out, options.inputLimit);
     if (outcome.error == SourceError::NotThatFormat) return {SourceFormat::Dialogue, {}};
     return {SourceFormat::Telegram, std::move(outcome)};
   }
@@ -62,20 +62,17 @@ SourceReading ReadSource(const std::filesystem::path& file, SourceFormat format,
 
   switch (format) {
     case SourceFormat::Telegram:
-      return {format, ReadTelegramFile(file, out)};
+      return {format, ReadTelegramFile(file, out, options.inputLimit)};
     case SourceFormat::Book:
     case SourceFormat::Subtitles: {
       std::string bytes;
-      if (const FsError e = ReadFile(file, bytes); e != FsError::None) {
+      if (const FsError e = ReadInput(file, bytes, options.inputLimit); e != FsError::None) {
         return {format, SourceOutcome::Unreadable(e)};
       }
       if (format == SourceFormat::Subtitles) {
         return {format, ReadSubtitles(std::move(bytes), out, options.gapSeconds)};
       }
-      if (LooksLikeZip(bytes)) {
-        bytes = {};
-        return {format, ReadZippedFictionBook(file, out)};
-      }
+      if (LooksLikeZip(bytes)) return {format, ReadZippedFictionBook(bytes, out)};
       if (name.ends_with(".fb2") || LooksLikeXml(bytes)) {
         return {format, ReadFictionBook(std::move(bytes), out)};
       }

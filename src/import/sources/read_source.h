@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "common/text_file.h"
 #include "import/sources/dialogues.h"
 #include "import/sources/source_outcome.h"
 #include "import/sources/subtitles.h"
@@ -20,6 +21,7 @@ std::optional<SourceFormat> SourceFormatNamed(std::string_view name);
 
 struct SourceOptions {
   double gapSeconds = kSubtitleGapSeconds;  // the pause that ends a dialogue of subtitles
+  size_t inputLimit = kInputLimit;  // the most read from a file that is a pipe or a device
 };
 
 struct SourceReading {
@@ -34,7 +36,8 @@ SourceFormat FormatByName(const std::filesystem::path& file, SourceFormat format
 // Reads `file` as `format` into `out`. Auto takes .fb2 and .fb2.zip for books, .srt for
 // subtitles, a .json that has the shape of a Telegram export for a chat, and anything else
 // (a plain-text book too) for a dialogue file. A book is read as a zip archive, FictionBook or
-// plain text by its content. When the format is Dialogue, nothing is read.
+// plain text by its content. When the format is Dialogue, nothing is read. Any of them may be a
+// pipe or a device, read up to the options' limit.
 SourceReading ReadSource(const std::filesystem::path& file, SourceFormat format, Dialogues& out,
                          const SourceOptions& options = {});
 

@@ -1,11 +1,13 @@
 #include "import/sources/subtitles.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/cp1251.h"
+#include "common/not_text.h"
 #include "import/sources/source_text.h"
 
 namespace pvx {
@@ -24,40 +26,79 @@ std::string_view Trimmed(std::string_view s) {
   return s;
 }
 
-// A time of the form H:MM:SS,mmm (or with a period before the milliseconds), in milliseconds.
-std::optional<long long> TimeOf(std::string_view s) {
-  long long parts[4] = {0, 0, 0, 0};
-  size_t part = 0;
-  size_t digits = 0;
+// Whether a part of a line has the shape of a time: digits, with colons, commas or periods
+// among them.
+bool ShapedAsTime(std::string_view s) {
+  if (s.empty() || !IsDigit(s.front())) return false;
   for (char c : s) {
-    if (IsDigit(c)) {
-      if (++digits > 9) return std::nullopt;
-      parts[part] = parts[part] * 10 + (c - '0');
-    } else if (digits > 0 && ((part < 2 && c == ':') || (part == 2 && (c == ',' || c == '.')))) {
-      ++part;
-      digits = 0;
-    } else {
-      return std::nullopt;
-    }
+    if (!IsDigit(c) && c != ':' && c != ',' && c != '.') return false;
   }
-  if (part < 2 || digits == 0) return std::nullopt;
-  long long ms = parts[3];
-  if (part == 3) {
-    for (size_t d = digits; d < 3; ++d) ms *= 10;  // ",5" is half a second
+  return true;
+}
+
+// A field of digits as a number; nothing when it is empty, holds anything but digits or is too
+// large to be a time. Leading zeros do not count, however many there are.
+std::optional<long long> FieldOf(std::string_view digits) {
+  if (digits.empty()) return std::nullopt;
+  for (char c : digits) {
+    if (!IsDigit(c)) return std::nullopt;
   }
-  return ((parts[0] * 60 + parts[1]) * 60 + parts[2]) * 1000 + ms;
+  digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
+  if (digits.size() > 9) return std::nullopt;
+  long long value = 0;
+  for (char c : digits) value = value * 10 + (c - '0');
+  return value;
+}
+
+// A time of the form H:MM:SS,mmm or MM:SS,mmm (a period may stand for the comma, the fraction
+// may be missing, and a field may have any number of digits), in milliseconds.
+std::optional<long long> TimeOf(std::string_view s) {
+  const size_t point = s.find_first_of(",.");
+  long long ms = 0;
+  if (point != std::string_view::npos) {
+    // Milliseconds: ",5" is half a second, and digits past the third are below a millisecond.
+    const std::string_view fraction = s.substr(point + 1);
+    if (!FieldOf(fraction)) return std::nullopt;
+    for (size_t d = 0; d < 3; ++d) ms = ms * 10 + (d < fraction.size() ? fraction[d] - '0' : 0);
+    s = s.substr(0, point);
+  }
+  long long fields[3] = {0, 0, 0};
+  size_t count = 0;
+  for (size_t from = 0;;) {
+    const size_t colon = s.find(':', from);
+    if (count == 3) return std::nullopt;
+    const std::optional<long long> field = FieldOf(s.substr(from, colon - from));
+    if (!field) return std::nullopt;
+    fields[count++] = *field;
+    if (colon == std::string_view::npos) break;
+    from = colon + 1;
+  }
+  if (count < 2) return std::nullopt;
+  const long long hours = count == 3 ? fields[0] : 0;
+  const long long minutes = fields[count - 2], seconds = fields[count - 1];
+  return ((hours * 60 + minutes) * 60 + seconds) * 1000 + ms;
 }
 
 struct Timing {
   long long start = 0, end = 0;  // milliseconds
 };
 
-// A timing line: "00:00:01,000 --> 00:00:02,500", perhaps followed by the text's position.
+// Whether the line is a timing line: a time, "-->" and a time, perhaps followed by the text's
+// position ("00:00:01,000 --> 00:00:02,500 X1:40"). Such a line is never speech, even when its
+// times cannot be read.
+bool IsTimingLine(std::string_view line) {
+  const size_t arrow = line.find("-->");
+  if (arrow == std::string_view::npos) return false;
+  std::string_view right = Trimmed(line.substr(arrow + 3));
+  right = right.substr(0, right.find_first_of(" \t"));
+  return ShapedAsTime(Trimmed(line.substr(0, arrow))) && ShapedAsTime(right);
+}
+
+// The times of a timing line; nothing when they cannot be read.
 std::optional<Timing> TimingOf(std::string_view line) {
   const size_t arrow = line.find("-->");
-  if (arrow == std::string_view::npos) return std::nullopt;
   std::string_view right = Trimmed(line.substr(arrow + 3));
-  right = right.substr(0, right.find(' '));
+  right = right.substr(0, right.find_first_of(" \t"));
   const std::optional<long long> start = TimeOf(Trimmed(line.substr(0, arrow)));
   const std::optional<long long> end = TimeOf(right);
   if (!start || !end) return std::nullopt;
@@ -271,21 +312,31 @@ class CueReader {
 }  // namespace
 
 SourceOutcome ReadSubtitles(std::string bytes, Dialogues& out, double gapSeconds) {
+  const std::string head = bytes.substr(0, kSignatureBytes);
   const std::string text = DecodeSourceText(std::move(bytes));
+  if (IsNotText(head, text)) return SourceOutcome::Unreadable(FsError::NotText);
   CueReader reader(out, gapSeconds);
   // A cue's text runs from its timing line to the next one, without the next cue's number
-  // just before that.
+  // just before that. A timing line whose times cannot be read is skipped: its text is taken
+  // as following the cue before it without a pause.
   std::optional<Timing> timing;
   std::vector<std::string_view> lines;
   bool any = false;
+  size_t lineNumber = 0, skipped = 0, firstSkipped = 0;
   for (size_t at = 0; at < text.size();) {
     const std::string_view line = NextAnyLine(text, at);
-    const std::optional<Timing> next = TimingOf(line);
-    if (!next) {
+    ++lineNumber;
+    if (!IsTimingLine(line)) {
       if (timing) lines.push_back(line);
       continue;
     }
     any = true;
+    std::optional<Timing> next = TimingOf(line);
+    if (!next) {
+      if (skipped++ == 0) firstSkipped = lineNumber;
+      const long long end = timing ? timing->end : 0;
+      next = Timing{end, end};
+    }
     if (timing) {
       if (!lines.empty() && IsNumber(lines.back())) lines.pop_back();
       reader.Cue(*timing, lines);
@@ -296,7 +347,19 @@ SourceOutcome ReadSubtitles(std::string bytes, Dialogues& out, double gapSeconds
   if (!any) return SourceOutcome::Wrong("it holds no subtitle timing line (00:00:01,000 --> ...)");
   reader.Cue(*timing, lines);
   reader.End();
-  return {};
+  SourceOutcome outcome;
+  if (skipped > 0) {
+    const std::string count = std::to_string(skipped), first = std::to_string(firstSkipped);
+    outcome.warning = count + (skipped == 1 ? " timing line" : " timing lines") +
+                      " could not be read and " + (skipped == 1 ? "was" : "were") +
+                      " skipped (the first on line " + first +
+                      "); the text after each is taken as going on from the subtitle before";
+    outcome.shownWarning = "Строки времени, которые не удалось прочитать, пропущены: " + count +
+                           " (первая — в строке " + first +
+                           "). Текст после каждой из них считается продолжением предыдущего "
+                           "субтитра.";
+  }
+  return outcome;
 }
 
 }  // namespace pvx

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/text_file.h"
 #include "import/sources/source_text.h"
 
 namespace pvx {
@@ -318,7 +319,7 @@ bool OpensAsObject(std::string_view text) {
   return first != std::string_view::npos && text[first] == '{';
 }
 
-SourceOutcome ReadDocument(const simdjson::padded_string& json, Dialogues& out) {
+SourceOutcome ReadDocument(simdjson::padded_string_view json, Dialogues& out) {
   od::parser parser;
   od::document document;
   Reading r{out};
@@ -336,6 +337,7 @@ SourceOutcome ReadDocument(const simdjson::padded_string& json, Dialogues& out) 
         "nor a list of \"chats\"");
   }
   if (!e) return {};
+  if (e == simdjson::MEMALLOC) return SourceOutcome::Unreadable(FsError::OutOfMemory);
   const std::string why = simdjson::error_message(e);
   // An object that cannot be read to its end was meant as JSON, and is taken for an export
   // that went wrong rather than for text of another kind.
@@ -347,14 +349,20 @@ SourceOutcome ReadDocument(const simdjson::padded_string& json, Dialogues& out) 
 
 }  // namespace
 
-SourceOutcome ReadTelegramFile(const std::filesystem::path& file, Dialogues& out) {
-  simdjson::padded_string json;
-  if (simdjson::padded_string::load(file.string()).get(json)) {
-    std::error_code ec;
-    return SourceOutcome::Unreadable(std::filesystem::exists(file, ec) ? FsError::Other
-                                                                       : FsError::FileNotFound);
+SourceOutcome ReadTelegramFile(const std::filesystem::path& file, Dialogues& out, size_t limit) {
+  // Read as every source is, so that a pipe or a device is read too, up to the limit.
+  std::string bytes;
+  if (const FsError e = ReadInput(file, bytes, limit); e != FsError::None) {
+    return SourceOutcome::Unreadable(e);
   }
-  return ReadDocument(json, out);
+  // The parser reads a little past the end of its text: the room for that is made in place.
+  try {
+    bytes.reserve(bytes.size() + simdjson::SIMDJSON_PADDING);
+  } catch (const std::bad_alloc&) {
+    return SourceOutcome::Unreadable(FsError::OutOfMemory);
+  }
+  return ReadDocument(simdjson::padded_string_view(bytes.data(), bytes.size(), bytes.capacity()),
+                      out);
 }
 
 SourceOutcome ReadTelegram(std::string_view json, Dialogues& out) {

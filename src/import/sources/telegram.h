@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "common/text_file.h"
 #include "import/sources/dialogues.h"
 #include "import/sources/source_outcome.h"
 
@@ -20,8 +21,10 @@ namespace pvx {
 inline constexpr long long kChatGapSeconds = 60 * 60;
 
 // Reads the export in `file`. A file that is no JSON, or JSON without a chat's messages or an
-// account's list of chats, is NotThatFormat; an export that goes wrong inside is Damaged.
-SourceOutcome ReadTelegramFile(const std::filesystem::path& file, Dialogues& out);
+// account's list of chats, is NotThatFormat; an export that goes wrong inside is Damaged. The
+// file may be a pipe or a device, read up to `limit` bytes (TooLarge past them).
+SourceOutcome ReadTelegramFile(const std::filesystem::path& file, Dialogues& out,
+                               size_t limit = kInputLimit);
 // The same for an export held in memory.
 SourceOutcome ReadTelegram(std::string_view json, Dialogues& out);
 

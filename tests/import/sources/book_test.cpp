@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "import/import_texts.h"
 #include "import/sources/book_replies.h"
 #include "import/sources/dialogue_lists.h"
 #include "import/sources/fiction_book.h"
@@ -277,8 +278,8 @@ TEST(PlainBook, VerseAndHeadingsAreNotTakenForWrapping) {
 TEST(PlainBook, BinaryIsNoText) {
   Dialogues d;
   const SourceOutcome outcome = ReadPlainBook(std::string("PNG\0\0\x01", 6), d);
-  EXPECT_EQ(outcome.error, SourceError::NotThatFormat);
-  EXPECT_NE(outcome.detail.find("NUL"), std::string::npos);
+  EXPECT_EQ(outcome.error, SourceError::CannotRead);
+  EXPECT_EQ(outcome.fsError, FsError::NotText);
 }
 
 const DialogueList kFictionBookDialogues = {
@@ -379,39 +380,71 @@ TEST(Books, NovelAsAReaderReadsIt) {
   EXPECT_EQ(ListOf(plain), ListOf(fictionBook));
 }
 
-// A zip archive holding the given files.
+// A zip archive holding the given files, stored as they are (not compressed), each encrypted
+// with `password` when one is given.
 void WriteZip(const std::filesystem::path& path,
-              const std::vector<std::pair<std::string, std::string>>& files) {
+              const std::vector<std::pair<std::string, std::string>>& files,
+              const char* password = nullptr) {
   int error = 0;
   zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   ASSERT_NE(zip, nullptr);
   for (const auto& [name, bytes] : files) {
     zip_source_t* source = zip_source_buffer(zip, bytes.data(), bytes.size(), 0);
-    ASSERT_GE(zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_UTF_8), 0);
+    const zip_int64_t index = zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+    ASSERT_GE(index, 0);
+    ASSERT_EQ(zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0), 0);
+    if (password) {
+      ASSERT_EQ(
+          zip_file_set_encryption(zip, static_cast<zip_uint64_t>(index), ZIP_EM_AES_256, password),
+          0);
+    }
   }
   ASSERT_EQ(zip_close(zip), 0);
 }
 
+// A zipped book is read, and one that cannot be is told by its cause: empty, damaged,
+// encrypted, holding no book, or no zip archive at all.
 TEST(FictionBook, ZippedBook) {
   test::TempFolder dir;
   const std::string book = test::FixtureBytes("book.fb2");
   WriteZip(dir / "book.fb2.zip", {{"cover.jpg", "not a book"}, {"Book.FB2", book}});
   WriteZip(dir / "none.zip", {{"readme.txt", "no book here"}});
+  WriteZip(dir / "locked.zip", {{"book.fb2", book}}, "secret");
   dir.Write("broken.zip", "PK\x03\x04 and then nothing");
+  dir.Write("empty.zip", std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+  // A stored book whose bytes changed after it was packed: its checksum no longer matches.
+  std::string damaged = dir.Read("book.fb2.zip");
+  const size_t inBook = damaged.find("<body>");
+  ASSERT_NE(inBook, std::string::npos);
+  damaged[inBook + 1] = 'B';
+  dir.Write("damaged.zip", damaged);
 
   Dialogues d;
-  const SourceOutcome outcome = ReadZippedFictionBook(dir / "book.fb2.zip", d);
+  const SourceOutcome outcome = ReadZippedFictionBook(dir.Read("book.fb2.zip"), d);
   ASSERT_TRUE(outcome.Ok()) << outcome.detail;
   EXPECT_EQ(ListOf(d), kFictionBookDialogues);
 
-  for (const auto& [file, detail] :
-       {std::pair{"none.zip", "holds no .fb2 book"}, std::pair{"broken.zip", "not a zip archive"},
-        std::pair{"missing.zip", "not a zip archive"}}) {
-    SCOPED_TRACE(file);
+  struct Case {
+    const char* file;
+    SourceError error;
+    const char* detail;
+    std::string_view shown;
+  } cases[] = {
+      {"none.zip", SourceError::NotThatFormat, "holds no .fb2 book", text::kZipNoBook},
+      {"empty.zip", SourceError::NotThatFormat, "the zip archive is empty", text::kZipEmpty},
+      {"broken.zip", SourceError::NotThatFormat, "not a zip archive", text::kZipDamaged},
+      {"damaged.zip", SourceError::Damaged, "the book Book.FB2 inside is damaged",
+       text::kZipDamaged},
+      {"locked.zip", SourceError::Damaged, "the book book.fb2 inside is encrypted",
+       text::kZipEncrypted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
     Dialogues nothing;
-    const SourceOutcome wrong = ReadZippedFictionBook(dir / file, nothing);
-    EXPECT_EQ(wrong.error, SourceError::NotThatFormat);
-    EXPECT_NE(wrong.detail.find(detail), std::string::npos) << wrong.detail;
+    const SourceOutcome wrong = ReadZippedFictionBook(dir.Read(c.file), nothing);
+    EXPECT_EQ(wrong.error, c.error);
+    EXPECT_NE(wrong.detail.find(c.detail), std::string::npos) << wrong.detail;
+    EXPECT_EQ(wrong.shown, c.shown);
     EXPECT_EQ(nothing.ReplyCount(), 0u);
   }
 }

@@ -1,4 +1,4 @@
-#include "app/base_tool.h"
+#include "cli/base_tool.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include "base/opening.h"
 #include "base/pair_commit.h"
 #include "base/places.h"
+#include "cli/tool_common.h"
 #include "common/cp1251.h"
 #include "common/file_pieces.h"
 #include "common/line_list.h"
@@ -26,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kName = "parlovex-base: ";
+constexpr std::string_view kName = "parlovex-base";
 constexpr std::string_view kUsage =
     "usage: parlovex-base COMMAND BASE_FOLDER [TEXT...]\n"
     "  stats  BASE_FOLDER          count the sentences, keyword lines, links and faults\n"
@@ -46,16 +47,12 @@ constexpr std::string_view kUsage =
     "  not UTF-8 is taken as Windows-1251). Exit status: 0 done, 1 failed or nothing found,\n"
     "  2 wrong arguments. parlovex-base --version prints the version.\n";
 
-std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
-
 // A Windows-1251 text shown in a message.
 std::string Shown(std::string_view text) {
   std::string out = "\"";
   AppendShown(out, text);
   return out + "\"";
 }
-
-std::string_view Reason(FsError e) { return FsErrorReason(e); }
 
 // An argument in Windows-1251; nothing when it holds characters the code page cannot hold.
 std::optional<std::string> ArgumentText(const std::string& arg) {
@@ -82,31 +79,20 @@ struct BaseLines {
   std::vector<std::string_view> sentences, keywords;
 };
 
-bool Load(const fs::path& folder, Base& base, bool forWriting, std::ostream& err) {
-  std::error_code ec;
-  if (!fs::is_directory(folder, ec)) {
-    err << kName << "the base folder " << Quoted(folder) << " does not exist\n";
-    return false;
-  }
+bool Load(const fs::path& folder, Base& base, bool forWriting, const ToolVoice& voice) {
+  if (!CheckBaseFolder(voice, folder)) return false;
   base.folder = folder;
   if (forWriting) {
     if (const FsError e = OpenBaseFolder(folder, base.lock); e != FsError::None) {
-      err << kName << "cannot change the base in " << Quoted(folder) << ": " << Reason(e) << '\n';
+      voice.Say() << "cannot change the base in " << Quoted(folder) << ": " << Reason(e) << '\n';
       return false;
     }
   }
-  const Places inFolder(folder);
-  base.sentPath = inFolder.AppFile(kSentList);
-  base.wordPath = inFolder.AppFile(kWordList);
-  if (!fs::is_regular_file(base.sentPath, ec) || !fs::is_regular_file(base.wordPath, ec)) {
-    err << kName << "the folder " << Quoted(folder) << " holds no base (" << kSentList << " and "
-        << kWordList << ")\n";
-    return false;
-  }
+  if (!CheckHoldsBase(voice, folder, base.sentPath, base.wordPath)) return false;
   for (auto [path, bytes] :
        {std::pair{&base.sentPath, &base.sentBytes}, std::pair{&base.wordPath, &base.wordBytes}}) {
     if (const FsError e = ReadFile(*path, *bytes); e != FsError::None) {
-      err << kName << "cannot read " << Quoted(*path) << ": " << Reason(e) << '\n';
+      voice.Say() << "cannot read " << Quoted(*path) << ": " << Reason(e) << '\n';
       return false;
     }
   }
@@ -116,11 +102,11 @@ bool Load(const fs::path& folder, Base& base, bool forWriting, std::ostream& err
 // Writes both files together: after a crash at any instant the folder holds both old files or
 // both new ones once it is next opened.
 bool Save(const Base& base, std::span<const std::string_view> sentBytes,
-          std::span<const std::string_view> wordBytes, std::ostream& err) {
+          std::span<const std::string_view> wordBytes, const ToolVoice& voice) {
   const FsError e = CommitPair({base.folder, base.sentPath, base.wordPath}, sentBytes, wordBytes);
   if (e != FsError::None) {
-    err << kName << "cannot write the base into " << Quoted(base.folder) << ": " << Reason(e)
-        << "; it is left as it was\n";
+    voice.Say() << "cannot write the base into " << Quoted(base.folder) << ": " << Reason(e)
+                << "; it is left as it was\n";
     return false;
   }
   return true;
@@ -195,7 +181,8 @@ int Check(const Base& base, std::ostream& out) {
   return 1;
 }
 
-int Repair(const Base& base, std::ostream& out, std::ostream& err) {
+int Repair(const Base& base, const ToolVoice& voice) {
+  std::ostream& out = voice.Out();
   Lines sentences = SplitLines(base.sentBytes);
   Lines keywords = SplitLines(base.wordBytes);
   const RepairCounts c = RepairBase(sentences, keywords);
@@ -205,7 +192,7 @@ int Repair(const Base& base, std::ostream& out, std::ostream& err) {
   }
   const std::string sentBytes = JoinLines(sentences), wordBytes = JoinLines(keywords);
   const std::string_view sentView = sentBytes, wordView = wordBytes;
-  if (!Save(base, {&sentView, 1}, {&wordView, 1}, err)) return 1;
+  if (!Save(base, {&sentView, 1}, {&wordView, 1}, voice)) return kToolFailed;
   const std::pair<const char*, size_t> rows[] = {
       {"ids out of range dropped", c.idsOutOfRange},
       {"malformed ids dropped", c.malformedIds},
@@ -224,8 +211,7 @@ int Repair(const Base& base, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
-int Forget(const Base& base, const std::vector<std::string>& args, std::ostream& out,
-           std::ostream& err) {
+int Forget(const Base& base, const std::vector<std::string>& args, const ToolVoice& voice) {
   // The texts, each with whether a sentence equals it; the sentences are read once, as they
   // are forgotten.
   std::vector<std::string> texts;
@@ -233,15 +219,15 @@ int Forget(const Base& base, const std::vector<std::string>& args, std::ostream&
   for (const std::string& arg : args) {
     const std::optional<std::string> text = ArgumentText(arg);
     if (!text) {
-      err << kName << "no sentence equals '" << arg
-          << "' (it holds characters Windows-1251 cannot hold)\n";
+      voice.Say() << "no sentence equals '" << arg
+                  << "' (it holds characters Windows-1251 cannot hold)\n";
       unusable = true;
     }
     texts.push_back(text.value_or(std::string()));
   }
   if (unusable) {
-    err << kName << "nothing forgotten, nothing written\n";
-    return 1;
+    voice.Say() << "nothing forgotten, nothing written\n";
+    return kToolFailed;
   }
   std::vector<bool> found(texts.size(), false);
   FilePieces sentBytes, wordBytes;
@@ -261,37 +247,37 @@ int Forget(const Base& base, const std::vector<std::string>& args, std::ostream&
   bool missing = false;
   for (size_t i = 0; i < texts.size(); ++i) {
     if (found[i]) continue;
-    err << kName << "no sentence equals '" << args[i] << "'\n";
+    voice.Say() << "no sentence equals '" << args[i] << "'\n";
     missing = true;
   }
   if (missing) {
-    err << kName << "nothing forgotten, nothing written\n";
-    return 1;
+    voice.Say() << "nothing forgotten, nothing written\n";
+    return kToolFailed;
   }
-  if (!Save(base, sentBytes.Views(), wordBytes.Views(), err)) return 1;
-  out << "forgot " << c.sentences << (c.sentences == 1 ? " sentence" : " sentences") << ", "
-      << c.ids << (c.ids == 1 ? " id" : " ids") << " on keyword lines and " << c.keywordLines
-      << (c.keywordLines == 1 ? " keyword line" : " keyword lines") << " left without ids\n";
+  if (!Save(base, sentBytes.Views(), wordBytes.Views(), voice)) return kToolFailed;
+  voice.Out() << "forgot " << c.sentences << (c.sentences == 1 ? " sentence" : " sentences") << ", "
+              << c.ids << (c.ids == 1 ? " id" : " ids") << " on keyword lines and "
+              << c.keywordLines << (c.keywordLines == 1 ? " keyword line" : " keyword lines")
+              << " left without ids\n";
   return 0;
 }
 
-int Find(const Base& base, const std::vector<std::string>& words, std::ostream& out,
-         std::ostream& err) {
+int Find(const Base& base, const std::vector<std::string>& words, const ToolVoice& voice) {
   std::vector<std::string> parts;
   for (const std::string& arg : words) {
     const std::optional<std::string> text = ArgumentText(arg);
     if (!text) {
-      err << kName << "no sentence holds '" << arg
-          << "' (it holds characters Windows-1251 cannot hold)\n";
-      return 1;
+      voice.Say() << "no sentence holds '" << arg
+                  << "' (it holds characters Windows-1251 cannot hold)\n";
+      return kToolFailed;
     }
     parts.push_back(*text);
   }
   const BaseLines lines(base);
   const std::vector<size_t> ids = SentencesHolding(lines.sentences, parts);
   if (ids.empty()) {
-    err << kName << "no sentence holds every word given\n";
-    return 1;
+    voice.Say() << "no sentence holds every word given\n";
+    return kToolFailed;
   }
   SentenceLinks links;
   links.Build(lines.keywords, lines.sentences.size());
@@ -307,49 +293,51 @@ int Find(const Base& base, const std::vector<std::string>& words, std::ostream& 
       const std::string_view keyword = lines.keywords[line];
       AppendShown(text, keyword.substr(0, keyword.find('>')));
     }
-    out << text << '\n';
+    voice.Out() << text << '\n';
   }
-  return 0;
+  return kToolDone;
 }
 
 }  // namespace
 
 int RunBaseTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-    out << kUsage;
-    return 0;
-  }
-  const auto wrong = [&](std::string_view why) {
-    err << kName << why << '\n' << kUsage;
-    return 2;
-  };
-  if (args.empty()) return wrong("expected a command and a base folder");
+  const ToolVoice voice(kName, kUsage, out, err);
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) return voice.Help();
+  if (args.empty()) return voice.Wrong("expected a command and a base folder");
   const std::string& command = args[0];
   const bool takesTexts = command == "forget" || command == "find";
   if (!takesTexts && command != "stats" && command != "check" && command != "repair" &&
       command != "export") {
-    return wrong("unknown command '" + command + "'");
+    return voice.Wrong("unknown command '" + command + "'");
   }
-  if (args.size() < 2 || args[1].empty()) return wrong("expected a base folder");
+  if (args.size() < 2 || args[1].empty()) return voice.Wrong("expected a base folder");
   if (takesTexts && args.size() < 3) {
-    return wrong(command == "forget" ? "expected the texts to forget"
-                                     : "expected the words to find");
+    return voice.Wrong(command == "forget" ? "expected the texts to forget"
+                                           : "expected the words to find");
   }
-  if (!takesTexts && args.size() > 2) return wrong("unexpected argument '" + args[2] + "'");
+  if (!takesTexts && args.size() > 2) return voice.Wrong("unexpected argument '" + args[2] + "'");
 
   Base base;
-  if (!Load(args[1], base, command == "repair" || command == "forget", err)) return 1;
+  if (!Load(args[1], base, command == "repair" || command == "forget", voice)) return kToolFailed;
   const std::vector<std::string> texts(args.begin() + 2, args.end());
-  if (command == "stats") return Stats(base, out);
-  if (command == "check") return Check(base, out);
-  if (command == "repair") return Repair(base, out, err);
-  if (command == "forget") return Forget(base, texts, out, err);
-  if (command == "find") return Find(base, texts, out, err);
-  const BaseLines lines(base);
-  std::string exported;
-  ExportBase(lines.sentences, lines.keywords, exported);
-  out << exported;
-  return 0;
+  int status = kToolDone;
+  if (command == "stats") {
+    status = Stats(base, out);
+  } else if (command == "check") {
+    status = Check(base, out);
+  } else if (command == "repair") {
+    status = Repair(base, voice);
+  } else if (command == "forget") {
+    status = Forget(base, texts, voice);
+  } else if (command == "find") {
+    status = Find(base, texts, voice);
+  } else {
+    const BaseLines lines(base);
+    std::string exported;
+    ExportBase(lines.sentences, lines.keywords, exported);
+    out << exported;
+  }
+  return voice.Finish(status);
 }
 
 }  // namespace pvx

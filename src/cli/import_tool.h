@@ -23,9 +23,11 @@ namespace pvx {
 // `err`; `progressBar` draws a bar (for a terminal) instead of occasional progress lines. A
 // file that is a pipe or a device is read up to `inputLimit` bytes and refused past them.
 // Returns the exit status: 0 on success, 1 when the import failed (memory running out among
-// the causes), 2 for wrong arguments. On failure no file or folder has been changed. A base
-// being appended to is locked against a second writer for the whole run: a second run waits
-// briefly, then fails. Every change goes through `env`.
+// the causes) or standard output could not be written, 2 for wrong arguments. On failure no
+// base has been changed. A base being appended to is locked against a second writer for the
+// whole run: a second run waits briefly, then fails; its files as they were are kept first as
+// SentList.bk1 and WordList.bk1 in the folder that holds it, as the import dialog keeps them in
+// the program's folder. Input that is not text is refused. Every change goes through `env`.
 int RunImportTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                   bool progressBar, Env& env = Env::Default(), size_t inputLimit = kInputLimit);
 

@@ -1,9 +1,6 @@
-#include "import/import_tool.h"
-
-#include <stdlib.h>
+#include "cli/import_tool.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -15,10 +12,10 @@
 
 #include "base/opening.h"
 #include "base/places.h"
+#include "cli/tool_common.h"
 #include "common/file_commit.h"
 #include "common/folder_lock.h"
 #include "common/text_file.h"
-#include "common/texts.h"
 #include "engine/state.h"
 #include "import/decoding_report.h"
 #include "import/import_run.h"
@@ -29,7 +26,7 @@ namespace pvx {
 
 namespace {
 
-constexpr std::string_view kName = "parlovex-import: ";
+constexpr std::string_view kName = "parlovex-import";
 constexpr std::string_view kUsage =
     "usage: parlovex-import [--append] [--two-keys] [--repeat-check] [--format FORMAT]\n"
     "                       [--gap SECONDS] FILE BASE_FOLDER\n"
@@ -65,16 +62,6 @@ struct Options {
   std::string folder;
 };
 
-std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
-
-std::string Reason(FsError e, size_t inputLimit = kInputLimit) {
-  if (e == FsError::TooLarge) {
-    return "it is a pipe or a device that gives more than " + std::to_string(inputLimit) +
-           " bytes, the most that is read from one";
-  }
-  return std::string(FsErrorReason(e));
-}
-
 // What a source is called in the tool's messages.
 std::string_view Called(SourceFormat format) {
   switch (format) {
@@ -94,12 +81,12 @@ std::string_view Called(SourceFormat format) {
 // a book, subtitles or a chat its replies.
 class ToolProgress : public ImportObserver {
  public:
-  ToolProgress(std::ostream& err, bool bar) : err_(err), bar_(bar) {}
+  ToolProgress(const ToolVoice& voice, bool bar) : voice_(voice), err_(voice.Err()), bar_(bar) {}
 
   // A line for each guess and each kind of replacement, before learning begins.
   void Decoded(const TextDecision& decision) override {
     for (const std::string& line : DecodingWarnings(decision)) {
-      err_ << kName << "warning: " << line << '\n';
+      voice_.Say() << "warning: " << line << '\n';
     }
   }
 
@@ -123,8 +110,7 @@ class ToolProgress : public ImportObserver {
     const size_t tenth = total_ == 0 ? 10 : linesRead * 10 / total_;
     if (tenth > tenthShown_) {
       tenthShown_ = tenth;
-      err_ << kName << tenth * 10 << "% (" << linesRead << " of " << total_ << ' ' << unit_
-           << ")\n";
+      voice_.Say() << tenth * 10 << "% (" << linesRead << " of " << total_ << ' ' << unit_ << ")\n";
     }
   }
 
@@ -144,6 +130,7 @@ class ToolProgress : public ImportObserver {
          << "% " << linesRead << '/' << total_ << ' ' << unit_ << std::flush;
   }
 
+  const ToolVoice& voice_;
   std::ostream& err_;
   const bool bar_;
   size_t total_ = 0;
@@ -152,13 +139,14 @@ class ToolProgress : public ImportObserver {
   bool drawn_ = false;  // a line of the bar has been drawn and not ended
 };
 
-// Reads the arguments; nothing when they are wrong (a message has been written).
-std::optional<Options> Parse(const std::vector<std::string>& args, std::ostream& err, bool& help) {
+// Reads the arguments; nothing when they are wrong (a message has been written) or ask for help.
+std::optional<Options> ReadArguments(const std::vector<std::string>& args, const ToolVoice& voice,
+                                     bool& help) {
   Options options;
   std::vector<std::string> positional;
   bool optionsEnded = false;
   const auto wrong = [&](const std::string& why) -> std::optional<Options> {
-    err << kName << why << '\n' << kUsage;
+    voice.Wrong(why);
     return std::nullopt;
   };
   for (size_t i = 0; i < args.size(); ++i) {
@@ -226,30 +214,123 @@ std::optional<Options> Parse(const std::vector<std::string>& args, std::ostream&
   return options;
 }
 
-}  // namespace
+// Chooses the target: the base in the folder, locked against a second writer for the whole
+// run, or a new base, made as a whole folder at the end (common/file_commit.h). The name and
+// the folder it goes into are checked before anything is learned. False when the target cannot
+// be used (a message has been written).
+bool ChooseTarget(const Options& options, const ToolVoice& voice, Env& env, FolderLock& lock,
+                  ImportJob& job) {
+  const std::filesystem::path folder = options.folder;
+  const std::filesystem::path target = folder.has_filename() ? folder : folder.parent_path();
+  std::error_code ec;
+  if (options.append) {
+    if (!CheckBaseFolder(voice, folder, " is not a folder; without --append a new base is made")) {
+      return false;
+    }
+    if (const FsError e = OpenBaseFolder(target, lock, env); e != FsError::None) {
+      voice.Say() << "cannot write the base into " << Quoted(folder) << ": " << Reason(e) << '\n';
+      return false;
+    }
+    BaseFiles files;
+    if (!CheckHoldsBase(voice, folder, files.sentList, files.wordList)) return false;
+    // The base's files as they are now stay as staging copies in the folder that holds it, as
+    // the import dialog keeps them in the program's folder, which holds its bases.
+    job.keepIn = std::filesystem::absolute(target, ec).parent_path();
+    job.addTo = files;
+    job.storeTo = files;
+    return true;
+  }
+  const std::filesystem::path parent =
+      target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+  EntryInfo info;
+  const FsError seen = env.Inspect(target, info);
+  if (seen == FsError::None) {
+    voice.Say() << Quoted(folder) << " exists already; use --append to add to the base in it\n";
+    return false;
+  }
+  FsError bad = seen == FsError::FileNotFound ? FsError::None : seen;
+  if (bad == FsError::None) {
+    const std::filesystem::file_type type = std::filesystem::status(parent, ec).type();
+    if (type == std::filesystem::file_type::not_found) {
+      bad = FsError::FileNotFound;
+    } else if (ec) {
+      bad = FsErrorFromErrno(ec.value(), parent);
+    } else if (type != std::filesystem::file_type::directory) {
+      bad = FsError::NotAFolder;
+    }
+  }
+  if (bad != FsError::None) {
+    voice.Say() << "cannot make the folder " << Quoted(folder) << ": " << Reason(bad) << '\n';
+    return false;
+  }
+  // New bases that runs killed while writing them left beside it go.
+  RemoveAbandonedStaging(parent, env);
+  job.newFolder = target;
+  return true;
+}
 
-namespace {
+// Seconds since `started`, with two decimals.
+std::string SecondsSince(std::chrono::steady_clock::time_point started) {
+  char time[32];
+  std::snprintf(time, sizeof time, "%.2f",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+  return time;
+}
 
-int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-            bool progressBar, Env& env, size_t inputLimit) {
+// What reading a book, subtitles or a chat found.
+std::string Found(const Dialogues& replies) {
+  return "read " + std::to_string(replies.ReplyCount()) + " replies in " +
+         std::to_string(replies.DialogueCount()) + " dialogues, found " +
+         std::to_string(replies.PairCount()) + " pairs";
+}
+
+// Reports how the import ended: the failed step's cause, or the summary. Returns the exit status.
+int Report(const ImportOutcome& outcome, const Options& options, const Dialogues* replies,
+           const ToolVoice& voice, size_t inputLimit,
+           std::chrono::steady_clock::time_point started) {
+  if (outcome.error == FsError::OutOfMemory) {
+    voice.Say() << "not enough memory to import " << Quoted(options.dialogue)
+                << "; nothing was changed\n";
+    return kToolFailed;
+  }
+  switch (outcome.step) {
+    case ImportStep::Prepare:
+      voice.Say() << "cannot read the base in " << Quoted(options.folder) << ": "
+                  << Reason(outcome.error, inputLimit) << '\n';
+      return kToolFailed;
+    case ImportStep::Learn:
+      voice.Say() << "cannot read the dialogue file " << Quoted(options.dialogue) << ": "
+                  << Reason(outcome.error, inputLimit) << '\n';
+      return kToolFailed;
+    case ImportStep::Store:
+      voice.Say() << "cannot write the base into " << Quoted(options.folder) << ": "
+                  << Reason(outcome.error, inputLimit) << '\n';
+      return kToolFailed;
+    case ImportStep::Done:
+      break;
+  }
+  const ImportCounts& counts = outcome.counts;
+  std::ostream& out = voice.Out();
+  if (replies) {
+    out << Found(*replies) << ", learned " << counts.pairsLearned << " pairs, added "
+        << counts.sentencesAdded << " sentences and " << counts.keywordLinesAdded
+        << " keyword lines in " << SecondsSince(started) << " s\n";
+  } else {
+    out << "read " << counts.linesRead << " lines, learned " << counts.pairsLearned
+        << " pairs, added " << counts.sentencesAdded << " sentences and "
+        << counts.keywordLinesAdded << " keyword lines in " << SecondsSince(started) << " s\n";
+  }
+  return voice.Finish(kToolDone);
+}
+
+int RunTool(const std::vector<std::string>& args, const ToolVoice& voice, bool progressBar,
+            Env& env, size_t inputLimit) {
   const auto started = std::chrono::steady_clock::now();
   bool help = false;
-  const std::optional<Options> options = Parse(args, err, help);
-  if (!options) {
-    if (!help) return 2;
-    out << kUsage;
-    return 0;
-  }
-  const std::filesystem::path folder = options->folder;
-  const std::filesystem::path target = folder.has_filename() ? folder : folder.parent_path();
-  ToolProgress progress(err, progressBar);
-  const auto secondsSince = [&] {
-    char time[32];
-    std::snprintf(
-        time, sizeof time, "%.2f",
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
-    return std::string(time);
-  };
+  std::optional<Options> options = ReadArguments(args, voice, help);
+  if (!options) return help ? voice.Help() : kToolWrongArguments;
+  options->source.inputLimit = inputLimit;
+  ToolProgress progress(voice, progressBar);
 
   // A book, subtitles or a chat is read whole first: a file that is not what its format says
   // is refused before anything is written.
@@ -260,36 +341,32 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     case SourceError::None:
       break;
     case SourceError::CannotRead:
-      err << kName << "cannot read the file " << Quoted(options->dialogue) << ": "
-          << Reason(reading.outcome.fsError, inputLimit) << '\n';
-      return 1;
+      voice.Say() << "cannot read the file " << Quoted(options->dialogue) << ": "
+                  << Reason(reading.outcome.fsError, inputLimit) << '\n';
+      return kToolFailed;
     default:
-      err << kName << "cannot read " << Quoted(options->dialogue) << " as "
-          << Called(reading.format) << ": " << reading.outcome.detail << '\n';
-      return 1;
+      voice.Say() << "cannot read " << Quoted(options->dialogue) << " as " << Called(reading.format)
+                  << ": " << reading.outcome.detail << '\n';
+      return kToolFailed;
+  }
+  if (!reading.outcome.warning.empty()) {
+    voice.Say() << "warning: " << reading.outcome.warning << '\n';
   }
   const bool isSource = reading.format != SourceFormat::Dialogue;
-  const auto found = [&] {
-    return "read " + std::to_string(replies.ReplyCount()) + " replies in " +
-           std::to_string(replies.DialogueCount()) + " dialogues, found " +
-           std::to_string(replies.PairCount()) + " pairs";
-  };
   if (options->extract) {
     if (!isSource) {
-      err << kName << Quoted(options->dialogue)
-          << " is read as a dialogue file, which --extract does not take; a book in plain "
-             "text needs --format book\n";
-      return 2;
+      voice.Say() << Quoted(options->dialogue)
+                  << " is read as a dialogue file, which --extract does not take; a book in "
+                     "plain text needs --format book\n";
+      return kToolWrongArguments;
     }
-    WriteChainedPairs(replies, out);
-    out.flush();
+    WriteChainedPairs(replies, voice.Out());
     progress.Finish();
-    err << found() << " in " << secondsSince() << " s\n";
-    return out ? 0 : 1;
+    const int status = voice.Finish(kToolDone);
+    voice.Err() << Found(replies) << " in " << SecondsSince(started) << " s\n";
+    return status;
   }
 
-  // The target: the base in the folder, locked against a second writer for the whole run, or a
-  // new base, made as a whole folder at the end (common/file_commit.h).
   ImportJob job;
   job.dialogue = options->dialogue;
   if (isSource) job.replies = &replies;
@@ -297,114 +374,30 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   job.repeatCheck = options->repeatCheck;
   job.inputLimit = inputLimit;
   FolderLock lock(env);
-  std::error_code ec;
-  if (options->append) {
-    const std::filesystem::file_status status = std::filesystem::status(folder, ec);
-    if (status.type() == std::filesystem::file_type::not_found) {
-      err << kName << "the base folder " << Quoted(folder) << " does not exist\n";
-      return 1;
-    }
-    if (ec) {
-      err << kName << "cannot open the base folder " << Quoted(folder) << ": "
-          << Reason(FsErrorFromErrno(ec.value(), folder)) << '\n';
-      return 1;
-    }
-    if (status.type() != std::filesystem::file_type::directory) {
-      err << kName << Quoted(folder) << " is not a folder; without --append a new base is made\n";
-      return 1;
-    }
-    if (const FsError e = OpenBaseFolder(target, lock, env); e != FsError::None) {
-      err << kName << "cannot write the base into " << Quoted(folder) << ": " << Reason(e) << '\n';
-      return 1;
-    }
-    const Places inFolder(folder);
-    job.addTo = BaseFiles{inFolder.AppFile(kSentList), inFolder.AppFile(kWordList)};
-    if (!std::filesystem::is_regular_file(job.addTo->sentList, ec) ||
-        !std::filesystem::is_regular_file(job.addTo->wordList, ec)) {
-      err << kName << "the folder " << Quoted(folder) << " holds no base (" << kSentList << " and "
-          << kWordList << ")\n";
-      return 1;
-    }
-    job.storeTo = *job.addTo;
-  } else {
-    // The name and the folder it goes into are checked before anything is learned.
-    const std::filesystem::path parent =
-        target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
-    EntryInfo info;
-    const FsError seen = env.Inspect(target, info);
-    if (seen == FsError::None) {
-      err << kName << Quoted(folder) << " exists already; use --append to add to the base in it\n";
-      return 1;
-    }
-    FsError bad = seen == FsError::FileNotFound ? FsError::None : seen;
-    if (bad == FsError::None) {
-      const std::filesystem::file_type type = std::filesystem::status(parent, ec).type();
-      if (type == std::filesystem::file_type::not_found) {
-        bad = FsError::FileNotFound;
-      } else if (ec) {
-        bad = FsErrorFromErrno(ec.value(), parent);
-      } else if (type != std::filesystem::file_type::directory) {
-        bad = FsError::NotAFolder;
-      }
-    }
-    if (bad != FsError::None) {
-      err << kName << "cannot make the folder " << Quoted(folder) << ": " << Reason(bad) << '\n';
-      return 1;
-    }
-    // New bases that runs killed while writing them left beside it go.
-    RemoveAbandonedStaging(parent, env);
-    job.newFolder = target;
-  }
-
+  if (!ChooseTarget(*options, voice, env, lock, job)) return kToolFailed;
   ConversationState state;
   const ImportOutcome outcome = RunImport(job, state, &progress, env);
-  if (outcome.error == FsError::OutOfMemory) {
-    err << kName << "not enough memory to import " << Quoted(options->dialogue)
-        << "; nothing was changed\n";
-    return 1;
+  if (outcome.step == ImportStep::Done) progress.Finish();
+  if (outcome.keepError != FsError::None) {
+    voice.Say() << "warning: cannot keep the base as it was in " << kSentStaging << " and "
+                << kWordStaging << " in " << Quoted(job.keepIn) << ": " << Reason(outcome.keepError)
+                << '\n';
   }
-  switch (outcome.step) {
-    case ImportStep::Prepare:
-      err << kName << "cannot read the base in " << Quoted(folder) << ": "
-          << Reason(outcome.error, inputLimit) << '\n';
-      return 1;
-    case ImportStep::Learn:
-      err << kName << "cannot read the dialogue file " << Quoted(options->dialogue) << ": "
-          << Reason(outcome.error, inputLimit) << '\n';
-      return 1;
-    case ImportStep::Store:
-      err << kName << "cannot write the base into " << Quoted(folder) << ": "
-          << Reason(outcome.error, inputLimit) << '\n';
-      return 1;
-    case ImportStep::Done:
-      break;
-  }
-  progress.Finish();
-  const ImportCounts& counts = outcome.counts;
-
-  if (isSource) {
-    out << found() << ", learned " << counts.pairsLearned << " pairs, added "
-        << counts.sentencesAdded << " sentences and " << counts.keywordLinesAdded
-        << " keyword lines in " << secondsSince() << " s\n";
-  } else {
-    out << "read " << counts.linesRead << " lines, learned " << counts.pairsLearned
-        << " pairs, added " << counts.sentencesAdded << " sentences and "
-        << counts.keywordLinesAdded << " keyword lines in " << secondsSince() << " s\n";
-  }
-  return 0;
+  return Report(outcome, *options, isSource ? &replies : nullptr, voice, inputLimit, started);
 }
 
 }  // namespace
 
 int RunImportTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                   bool progressBar, Env& env, size_t inputLimit) {
+  const ToolVoice voice(kName, kUsage, out, err);
   try {
-    return RunTool(args, out, err, progressBar, env, inputLimit);
+    return RunTool(args, voice, progressBar, env, inputLimit);
   } catch (const std::bad_alloc&) {
     // The import itself reports memory running out as a failed step and cleans up after
     // itself; this is for what is left, such as the messages.
-    err << kName << "not enough memory\n";
-    return 1;
+    voice.Say() << "not enough memory\n";
+    return kToolFailed;
   }
 }
 

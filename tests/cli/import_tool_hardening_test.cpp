@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/import_tool.h"
 #include "common/folder_lock.h"
-#include "import/import_tool.h"
 #include "support/temp_folder.h"
+#include "support/tool_run.h"
 
 namespace pvx {
 namespace {
@@ -23,16 +24,8 @@ namespace fs = std::filesystem;
 using test::TempFolder;
 using test::W1251;
 
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-ToolRun Tool(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  const int status = RunImportTool(args, out, err, false);
-  return {status, out.str(), err.str()};
-}
+using test::ImportTool;
+using test::ToolRun;
 
 const std::string kDialogue = W1251("Какая сегодня погода\r\nСолнечная\r\n");
 const std::string kSent = W1251("Привет\r\n");
@@ -46,10 +39,10 @@ class ImportToolHardening : public ::testing::Test {
     dir.Write("Base/WordList.dat", kWords);
   }
   ToolRun Append(const fs::path& folder) {
-    return Tool({"--append", (dir / "talk.txt").string(), folder.string()});
+    return ImportTool({"--append", (dir / "talk.txt").string(), folder.string()});
   }
   ToolRun New(const fs::path& folder) {
-    return Tool({(dir / "talk.txt").string(), folder.string()});
+    return ImportTool({(dir / "talk.txt").string(), folder.string()});
   }
 
   TempFolder dir;

@@ -1,6 +1,6 @@
 // The base tool: its arguments, each command on small fixture bases, and failures that write
 // nothing.
-#include "app/base_tool.h"
+#include "cli/base_tool.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,6 +11,7 @@
 
 #include "hardening/write_failure.h"
 #include "support/temp_folder.h"
+#include "support/tool_run.h"
 
 namespace pvx {
 namespace {
@@ -18,16 +19,8 @@ namespace {
 using test::TempFolder;
 using test::W1251;
 
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-ToolRun Tool(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = RunBaseTool(args, out, err);
-  return {status, out.str(), err.str()};
-}
+using test::BaseTool;
+using test::ToolRun;
 
 std::string Crlf(std::initializer_list<const char*> utf8) {
   std::string out;
@@ -90,12 +83,12 @@ TEST_F(BaseToolTest, WrongArgumentsAreRefusedWithUsage) {
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(testing::PrintToString(args));
-    const ToolRun r = Tool(args);
+    const ToolRun r = BaseTool(args);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("usage: parlovex-base"), std::string::npos);
     EXPECT_EQ(r.out, "");
   }
-  const ToolRun help = Tool({"--help"});
+  const ToolRun help = BaseTool({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("usage: parlovex-base"), std::string::npos);
 }
@@ -110,12 +103,12 @@ TEST_F(BaseToolTest, AFolderWithoutABaseFails) {
       {Folder("missing"), "does not exist"},
       {Folder("empty"), "holds no base"},
       {Folder("half"), "holds no base"},
-      {(dir / "half" / "SentList.dat").string(), "does not exist"},
+      {(dir / "half" / "SentList.dat").string(), "SentList.dat' is not a folder"},
   };
   for (const auto& c : cases) {
     for (const char* command : {"stats", "check", "repair", "export"}) {
       SCOPED_TRACE(c.folder + " " + command);
-      const ToolRun r = Tool({command, c.folder});
+      const ToolRun r = BaseTool({command, c.folder});
       EXPECT_EQ(r.status, 1);
       EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
       EXPECT_EQ(r.out, "");
@@ -126,7 +119,7 @@ TEST_F(BaseToolTest, AFolderWithoutABaseFails) {
 }
 
 TEST_F(BaseToolTest, StatsCountTheBase) {
-  const ToolRun r = Tool({"stats", Folder("faulty")});
+  const ToolRun r = BaseTool({"stats", Folder("faulty")});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             "sentences                      3\n"
@@ -143,11 +136,11 @@ TEST_F(BaseToolTest, StatsCountTheBase) {
 }
 
 TEST_F(BaseToolTest, CheckListsTheFaults) {
-  const ToolRun sound = Tool({"check", Folder("sound")});
+  const ToolRun sound = BaseTool({"check", Folder("sound")});
   EXPECT_EQ(sound.status, 0);
   EXPECT_EQ(sound.out, "the base is sound\n");
 
-  const ToolRun faulty = Tool({"check", Folder("faulty")});
+  const ToolRun faulty = BaseTool({"check", Folder("faulty")});
   EXPECT_EQ(faulty.status, 1);
   EXPECT_EQ(faulty.out,
             "sentlist.dat:2: blank sentence\n"
@@ -162,27 +155,27 @@ TEST_F(BaseToolTest, CheckListsTheFaults) {
 
 TEST_F(BaseToolTest, RepairMendsAFaultyBaseAndLeavesASoundOneAlone) {
   NoteInodes("sound");
-  const ToolRun sound = Tool({"repair", Folder("sound")});
+  const ToolRun sound = BaseTool({"repair", Folder("sound")});
   EXPECT_EQ(sound.status, 0);
   EXPECT_EQ(sound.out, "the base is sound; nothing written\n");
   ExpectUntouched("sound", kSentences, kKeywords);
 
-  const ToolRun r = Tool({"repair", Folder("faulty")});
+  const ToolRun r = BaseTool({"repair", Folder("faulty")});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("repaired; wrote sentlist.dat and WORDLIST.DAT"), std::string::npos);
   EXPECT_EQ(dir.Read("faulty/sentlist.dat"), Crlf({"Привет", "Пока"}));
   EXPECT_EQ(dir.Read("faulty/WORDLIST.DAT"), Crlf({"Привет>1-2-", "пока>2-", "ёж>1-"}));
-  EXPECT_EQ(Tool({"check", Folder("faulty")}).status, 0);
+  EXPECT_EQ(BaseTool({"check", Folder("faulty")}).status, 0);
 }
 
 TEST_F(BaseToolTest, ForgetRemovesEverySentenceEqualToATextAndMovesTheIds) {
-  const ToolRun r = Tool({"forget", Folder("sound"), "КАК дела?", "хорошо"});
+  const ToolRun r = BaseTool({"forget", Folder("sound"), "КАК дела?", "хорошо"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "forgot 3 sentences, 4 ids on keyword lines and 2 keyword lines left without ids\n");
   EXPECT_EQ(dir.Read("sound/SentList.dat"), Crlf({"Привет", "Пока"}));
   EXPECT_EQ(dir.Read("sound/WordList.dat"), Crlf({"Привет>1-", "заметка без стрелки", "пока>2-"}));
-  EXPECT_EQ(Tool({"check", Folder("sound")}).status, 0);
+  EXPECT_EQ(BaseTool({"check", Folder("sound")}).status, 0);
 }
 
 TEST_F(BaseToolTest, ForgetWritesNothingUnlessEveryTextIsFound) {
@@ -199,7 +192,7 @@ TEST_F(BaseToolTest, ForgetWritesNothingUnlessEveryTextIsFound) {
     SCOPED_TRACE(c.message);
     std::vector<std::string> args = {"forget", Folder("sound")};
     args.insert(args.end(), c.texts.begin(), c.texts.end());
-    const ToolRun r = Tool(args);
+    const ToolRun r = BaseTool(args);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("nothing written"), std::string::npos) << r.err;
@@ -208,23 +201,23 @@ TEST_F(BaseToolTest, ForgetWritesNothingUnlessEveryTextIsFound) {
 }
 
 TEST_F(BaseToolTest, ForgetTakesAWindows1251Argument) {
-  const ToolRun r = Tool({"forget", Folder("sound"), W1251("пока")});
+  const ToolRun r = BaseTool({"forget", Folder("sound"), W1251("пока")});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(dir.Read("sound/SentList.dat"), Crlf({"Привет", "Как дела?", "Хорошо", "как ДЕЛА?"}));
 }
 
 TEST_F(BaseToolTest, FindListsSentencesWithTheirKeywords) {
-  const ToolRun r = Tool({"find", Folder("sound"), "дела", "КАК"});
+  const ToolRun r = BaseTool({"find", Folder("sound"), "дела", "КАК"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "2\tКак дела?\tздорово, пока\n4\tкак ДЕЛА?\tздорово\n");
-  const ToolRun none = Tool({"find", Folder("sound"), "дела", "нет"});
+  const ToolRun none = BaseTool({"find", Folder("sound"), "дела", "нет"});
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.out, "");
   EXPECT_NE(none.err.find("no sentence holds"), std::string::npos);
 }
 
 TEST_F(BaseToolTest, ExportWritesUtf8) {
-  const ToolRun r = Tool({"export", Folder("sound")});
+  const ToolRun r = BaseTool({"export", Folder("sound")});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             "Привет > Привет\n"
@@ -249,7 +242,7 @@ TEST_F(BaseToolTest, WritesThatFailChangeNothing) {
           for (const std::vector<std::string>& args :
                {std::vector<std::string>{"repair", Folder("base")},
                 std::vector<std::string>{"forget", Folder("base"), "Пока"}}) {
-            const ToolRun r = Tool(args);
+            const ToolRun r = BaseTool(args);
             f.Expect(r.status == 1, args[0] + " did not fail");
             f.Expect(r.err.find("cannot write") != std::string::npos, "no message: " + r.err);
             f.Expect(dir.Read("base/SentList.dat") == kFaultySentences, "SentList.dat changed");

@@ -13,8 +13,8 @@ namespace pvx {
 
 // Runs the tool with its arguments (without the program name). Results go to `out`, messages
 // to `err`. Returns the exit status: 0 on success, 1 when the command failed (the base cannot
-// be read or written, `check` found faults, `forget` or `find` found no sentence), 2 for wrong
-// arguments. A failed command has written nothing.
+// be read or written, `check` found faults, `forget` or `find` found no sentence, standard
+// output could not be written), 2 for wrong arguments. A failed command has written nothing.
 int RunBaseTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace pvx

@@ -1,6 +1,6 @@
 // The headless import tool: its arguments, its failures (which change nothing), and bases
 // byte-identical to what the import dialog writes.
-#include "import/import_tool.h"
+#include "cli/import_tool.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 
 #include "common/text_file.h"
 #include "support/core_fixture.h"
+#include "support/tool_run.h"
 #include "support/odd_input.h"
 
 namespace pvx {
@@ -22,16 +23,8 @@ using test::FakeImportDialog;
 using test::TempFolder;
 using test::W1251;
 
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-ToolRun Tool(std::vector<std::string> args, bool bar = false, size_t inputLimit = kInputLimit) {
-  std::ostringstream out, err;
-  const int status = RunImportTool(args, out, err, bar, Env::Default(), inputLimit);
-  return {status, out.str(), err.str()};
-}
+using test::ImportTool;
+using test::ToolRun;
 
 // A dialogue with repeated answers, two long words per question, separators and odd lines.
 const std::string kDialogue = W1251(
@@ -55,14 +48,14 @@ TEST(ImportTool, WrongArgumentsAreRefusedWithUsage) {
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(testing::PrintToString(args));
-    const ToolRun r = Tool(args);
+    const ToolRun r = ImportTool(args);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("usage: parlovex-import"), std::string::npos);
     EXPECT_EQ(r.out, "");
   }
   EXPECT_FALSE(dir.Exists("base"));
 
-  const ToolRun help = Tool({"--help"});
+  const ToolRun help = ImportTool({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("usage: parlovex-import"), std::string::npos);
 }
@@ -96,7 +89,7 @@ TEST(ImportTool, FailuresSayWhyAndChangeNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const ToolRun r = Tool(c.args);
+    const ToolRun r = ImportTool(c.args);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
@@ -167,7 +160,7 @@ TEST(ImportTool, EncodingsAreDecidedAndEveryGuessOrReplacementIsWarned) {
     SCOPED_TRACE(c.name);
     TempFolder dir;
     dir.Write("d.txt", c.bytes);
-    const ToolRun r = Tool({(dir / "d.txt").string(), (dir / "base").string()});
+    const ToolRun r = ImportTool({(dir / "d.txt").string(), (dir / "base").string()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(dir.Read("base/SentList.dat"), W1251("Привет\r\n" + c.answer + "\r\n"));
     EXPECT_TRUE(r.out.starts_with("read 2 lines, learned 1 pairs")) << r.out;
@@ -189,14 +182,14 @@ TEST(ImportTool, PipesAreReadUpToTheLimitAndRefusedPastIt) {
   const std::string dialogue = W1251("Как погода сегодня?\r\nСолнечно\r\n");
   {
     const test::FilledPipe pipe(dialogue);
-    const ToolRun r = Tool({pipe.Path().string(), (dir / "fits").string()}, false, dialogue.size());
+    const ToolRun r = ImportTool({pipe.Path().string(), (dir / "fits").string()}, false, dialogue.size());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(dir.Read("fits/SentList.dat"), W1251("Привет\r\nСолнечно\r\n"));
   }
   {
     const test::FilledPipe pipe(dialogue);
     const ToolRun r =
-        Tool({pipe.Path().string(), (dir / "over").string()}, false, dialogue.size() - 1);
+        ImportTool({pipe.Path().string(), (dir / "over").string()}, false, dialogue.size() - 1);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("cannot read the dialogue file '" + pipe.Path().string() +
                          "': it is a pipe or a device that gives more than " +
@@ -205,7 +198,7 @@ TEST(ImportTool, PipesAreReadUpToTheLimitAndRefusedPastIt) {
         << r.err;
     EXPECT_EQ(r.out, "");
   }
-  const ToolRun endless = Tool({"/dev/zero", (dir / "zero").string()}, false, size_t{1} << 20);
+  const ToolRun endless = ImportTool({"/dev/zero", (dir / "zero").string()}, false, size_t{1} << 20);
   EXPECT_EQ(endless.status, 1);
   EXPECT_NE(endless.err.find("more than 1048576 bytes"), std::string::npos) << endless.err;
   // Nothing was made but the one base that fitted, not even a hidden folder.
@@ -219,7 +212,7 @@ TEST(ImportTool, RunningOutOfMemoryIsAMessage) {
   if (!test::CanLimitMemory()) GTEST_SKIP() << "the sanitizers reserve too much address space";
   TempFolder dir;
   const auto importEndless = [&] {
-    const ToolRun r = Tool({"/dev/zero", (dir / "base").string()});
+    const ToolRun r = ImportTool({"/dev/zero", (dir / "base").string()});
     size_t entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) {
       ++entries;
@@ -253,7 +246,7 @@ ToolRun ToolBesideDialog(CoreFixture& f, bool twoKeys, bool repeatCheck) {
   if (repeatCheck) args.push_back("--repeat-check");
   args.push_back((f.dir / "dialogue.txt").string());
   args.push_back((f.dir / "tool").string());
-  const ToolRun r = Tool(args);
+  const ToolRun r = ImportTool(args);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(f.dir.Read("tool/SentList.dat"), f.dir.Read("BaseЦель/SentList.dat"));
   EXPECT_EQ(f.dir.Read("tool/WordList.dat"), f.dir.Read("BaseЦель/WordList.dat"));
@@ -301,16 +294,24 @@ TEST(ImportTool, AppendsLikeTheDialogToFilesInAnyLetterCase) {
   CoreFixture f;
   f.StoredBase("BaseЦель", oldSent, oldWords);
   DialogImport(f, true, true, true);
+  // The dialog kept the base as it was in the program's folder, which holds the bases; the
+  // tool keeps it in the folder that holds the base it adds to, the same folder here.
+  EXPECT_EQ(f.dir.Read("SentList.bk1"), oldSent);
+  EXPECT_EQ(f.dir.Read("WordList.bk1"), oldWords);
+  std::filesystem::remove(f.dir / "SentList.bk1");
+  std::filesystem::remove(f.dir / "WordList.bk1");
   f.dir.Write("tool/sentlist.dat", oldSent);
   f.dir.Write("tool/WORDLIST.DAT", oldWords);
 
-  const ToolRun r = Tool({"--append", "--two-keys", "--repeat-check",
+  const ToolRun r = ImportTool({"--append", "--two-keys", "--repeat-check",
                           (f.dir / "dialogue.txt").string(), (f.dir / "tool").string()});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(f.dir.Read("tool/sentlist.dat"), f.dir.Read("BaseЦель/SentList.dat"));
   EXPECT_EQ(f.dir.Read("tool/WORDLIST.DAT"), f.dir.Read("BaseЦель/WordList.dat"));
   EXPECT_NE(f.dir.Read("tool/WORDLIST.DAT"), oldWords);
   EXPECT_FALSE(f.dir.Exists("tool/SentList.dat"));
+  EXPECT_EQ(f.dir.Read("SentList.bk1"), oldSent);
+  EXPECT_EQ(f.dir.Read("WordList.bk1"), oldWords);
   EXPECT_NE(r.out.find("read 12 lines, learned 4 pairs, added 2 sentences and"), std::string::npos)
       << r.out;
 }
@@ -318,11 +319,11 @@ TEST(ImportTool, AppendsLikeTheDialogToFilesInAnyLetterCase) {
 TEST(ImportTool, ProgressGoesToTheErrorStream) {
   TempFolder dir;
   dir.Write("d.txt", kDialogue);
-  const ToolRun lines = Tool({(dir / "d.txt").string(), (dir / "a").string()}, false);
+  const ToolRun lines = ImportTool({(dir / "d.txt").string(), (dir / "a").string()}, false);
   ASSERT_EQ(lines.status, 0);
   EXPECT_TRUE(lines.err.ends_with("parlovex-import: 100% (12 of 12 lines)\n")) << lines.err;
 
-  const ToolRun bar = Tool({(dir / "d.txt").string(), (dir / "b").string()}, true);
+  const ToolRun bar = ImportTool({(dir / "d.txt").string(), (dir / "b").string()}, true);
   ASSERT_EQ(bar.status, 0);
   EXPECT_TRUE(bar.err.starts_with("\r["));
   EXPECT_TRUE(bar.err.ends_with("\r[##############################] 100% 12/12 lines\n"))
