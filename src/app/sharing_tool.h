@@ -1,0 +1,21 @@
+// The base tool's commands for bases people share:
+//   parlovex-base add ARCHIVE_OR_FOLDER NEW_BASE_FOLDER
+//   parlovex-base pack BASE_FOLDER ARCHIVE
+//   parlovex-base merge INTO_FOLDER FROM
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pvx {
+
+bool IsSharingCommand(std::string_view command);
+
+// Runs one of them; `args` are the command and its two arguments. Returns the exit status as
+// the base tool does.
+int RunSharingCommand(const std::vector<std::string>& args, std::ostream& out,
+                      std::ostream& err);
+
+}  // namespace pvx
