@@ -378,7 +378,10 @@ class MainWindowTest : public QObject {
                                  QStringLiteral("Перезагрузить базу"),
                                  QStringLiteral("Забыть последний ответ"),
                                  QStringLiteral("Редактор базы..."), "-",
-                                 QStringLiteral("Импорт..."), QStringLiteral("Параметры..."), "-",
+                                 QStringLiteral("Импорт..."),
+                                 QStringLiteral("Добавить базу..."),
+                                 QStringLiteral("Сохранить базу в архив..."),
+                                 QStringLiteral("Параметры..."), "-",
                                  QStringLiteral("Выход")}));
   }
 
