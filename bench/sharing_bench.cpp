@@ -17,6 +17,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "app/base_sharing.h"
@@ -110,8 +111,16 @@ int main(int argc, char** argv) {
   std::string pattern = (fs::temp_directory_path() / "pvx-sharing-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) return 1;
   const fs::path dir = pattern;
-  std::vector<std::string> words(300000);
-  for (std::string& w : words) w = Word();
+  // Distinct words, so that each base is sound: a base the program wrote has one line per
+  // keyword (a faulty one is repaired first, line by line, which costs more).
+  std::vector<std::string> words;
+  {
+    std::unordered_set<std::string> seen;
+    while (words.size() < 300000) {
+      std::string w = Word();
+      if (seen.insert(w).second) words.push_back(std::move(w));
+    }
+  }
   constexpr size_t kPairs = 1000000;
   WriteBase(dir / "A", words, 0, kPairs, nullptr, 0, false);
   pvx::Lines aSentences;
@@ -145,6 +154,29 @@ int main(int argc, char** argv) {
     floorMs = std::min(floorMs, Ms(Clock::now() - start));
   }
   std::printf("merged base: %.1f MB\n", static_cast<double>(mergedBytes) / 1e6);
+  {
+    // Where the merge's time goes: taking the second base in (reading and checking it), the
+    // merge in memory, and writing the staging copies and the merged pair.
+    CopyBase(dir / "A", dir / "Into");
+    auto start = Clock::now();
+    pvx::CheckedBase from;
+    pvx::TakeShippedBase(dir / "B", from);
+    const double takeMs = Ms(Clock::now() - start);
+    std::string s, w;
+    pvx::ReadFile(dir / "Into" / "SentList.dat", s);
+    pvx::ReadFile(dir / "Into" / "WordList.dat", w);
+    start = Clock::now();
+    pvx::FilePieces sent, word;
+    pvx::MergeBases({s, w}, {from.files.sentences, from.files.keywords}, sent, word);
+    const double memoryMs = Ms(Clock::now() - start);
+    start = Clock::now();
+    pvx::CommitPair(pvx::PairIn(dir / "Into", pvx::kStagingFiles), s, w);
+    pvx::CommitPair(pvx::PairIn(dir / "Into", pvx::kBaseFiles), sent.Views(), word.Views());
+    const double writeMs = Ms(Clock::now() - start);
+    std::printf("  of which: taking the second base in %.1f ms, merging in memory %.1f ms, "
+                "writing both pairs %.1f ms\n",
+                takeMs, memoryMs, writeMs);
+  }
   std::printf("merge, best of 3: %8.1f ms; floor %8.1f ms; ratio %.2f (target 3): %s\n", mergeMs,
               floorMs, mergeMs / floorMs, mergeMs <= 3 * floorMs ? "met" : "NOT met");
 
