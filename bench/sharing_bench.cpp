@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <random>
 #include <sstream>
@@ -166,16 +167,18 @@ int main(int argc, char** argv) {
     pvx::ReadFile(dir / "Into" / "SentList.dat", s);
     pvx::ReadFile(dir / "Into" / "WordList.dat", w);
     start = Clock::now();
+    const std::clock_t cpu = std::clock();
     pvx::FilePieces sent, word;
     pvx::MergeBases({s, w}, {from.files.sentences, from.files.keywords}, sent, word);
     const double memoryMs = Ms(Clock::now() - start);
+    const double memoryCpuMs = 1000.0 * static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC;
     start = Clock::now();
     pvx::CommitPair(pvx::PairIn(dir / "Into", pvx::kStagingFiles), s, w);
     pvx::CommitPair(pvx::PairIn(dir / "Into", pvx::kBaseFiles), sent.Views(), word.Views());
     const double writeMs = Ms(Clock::now() - start);
-    std::printf("  of which: taking the second base in %.1f ms, merging in memory %.1f ms, "
-                "writing both pairs %.1f ms\n",
-                takeMs, memoryMs, writeMs);
+    std::printf("  of which: taking the second base in %.1f ms, merging in memory %.1f ms "
+                "(%.1f ms of processor time), writing both pairs %.1f ms\n",
+                takeMs, memoryMs, memoryCpuMs, writeMs);
   }
   std::printf("merge, best of 3: %8.1f ms; floor %8.1f ms; ratio %.2f (target 3): %s\n", mergeMs,
               floorMs, mergeMs / floorMs, mergeMs <= 3 * floorMs ? "met" : "NOT met");

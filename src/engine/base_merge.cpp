@@ -20,27 +20,35 @@ namespace {
 constexpr uint32_t kNone = UINT32_MAX;
 
 // Sentences by their exact text: "Привет" and "привет" are two sentences, and a link keeps
-// the text it led to. Open addressing over the sentences' numbers, as CaseBlindTable does.
+// the text it led to. Open addressing over the sentences' numbers, each slot with the text's
+// hash, so that a probe reads a text only when the hashes agree.
 class ExactTable {
  public:
-  explicit ExactTable(size_t count) {
-    size_t capacity = 16;
-    while (capacity < 2 * count) capacity *= 2;
-    slots_.assign(capacity, kNone);
-    mask_ = capacity - 1;
-  }
-  // The slot of `text`: the number stored for it, or kNone to be filled in.
+  // Room for `count` texts at two thirds full at most, the least that keeps probes short.
+  explicit ExactTable(size_t count) : slots_(std::max<size_t>(16, count + count / 2 + 1)) {}
+  // The number stored for `text`, or kNone to be filled in.
   template <typename TextOf>
   uint32_t& Slot(std::string_view text, TextOf textOf) {
-    for (size_t i = std::hash<std::string_view>{}(text) & mask_;; i = (i + 1) & mask_) {
-      uint32_t& s = slots_[i];
-      if (s == kNone || textOf(s) == text) return s;
+    const size_t hash = std::hash<std::string_view>{}(text);
+    const uint32_t tag = static_cast<uint32_t>(hash >> 32);
+    // The low half of the hash scaled to the table's size, which need not be a power of two.
+    size_t i = static_cast<size_t>((uint64_t{static_cast<uint32_t>(hash)} * slots_.size()) >> 32);
+    for (;; i = i + 1 == slots_.size() ? 0 : i + 1) {
+      Entry& e = slots_[i];
+      if (e.number == kNone) {
+        e.tag = tag;
+        return e.number;
+      }
+      if (e.tag == tag && textOf(e.number) == text) return e.number;
     }
   }
 
  private:
-  std::vector<uint32_t> slots_;
-  size_t mask_ = 0;
+  struct Entry {
+    uint32_t tag = 0;
+    uint32_t number = kNone;
+  };
+  std::vector<Entry> slots_;
 };
 
 std::string_view KeywordOf(std::string_view line) { return line.substr(0, line.find('>')); }
@@ -64,36 +72,48 @@ MergeCounts MergeBases(BaseBytes into, BaseBytes from, FilePieces& sentOut, File
   wordOut.Clear();
 
   // The sentences: the other base's, each taken as the receiving base's last equal one (as
-  // learning links a sentence it meets again) or appended once.
-  const std::vector<std::string_view> intoSentences = ViewLines(into.sentences);
-  const std::vector<std::string_view> fromSentences = ViewLines(from.sentences);
-  std::vector<std::string_view> added;
-  const auto textOf = [&](uint32_t n) {
-    return n < intoSentences.size() ? intoSentences[n] : added[n - intoSentences.size()];
-  };
-  std::vector<uint32_t> newIdOf(fromSentences.size());  // from-base index -> merged id
+  // learning links a sentence it meets again) or appended once. The lists of lines go before
+  // the keywords are read, so that they and the written files are not held at once.
+  std::vector<uint32_t> newIdOf;  // from-base index -> merged id
+  size_t mergedCount = 0;
   {
-    ExactTable sentences(intoSentences.size() + fromSentences.size());
+    const std::vector<std::string_view> intoSentences = ViewLines(into.sentences);
+    // The appended sentences, as where they stand in the other base's bytes (which are read
+    // line by line, without a list of their own).
+    struct Piece {
+      uint32_t start, size;
+    };
+    std::vector<Piece> added;
+    const auto textOf = [&](uint32_t n) {
+      if (n < intoSentences.size()) return intoSentences[n];
+      const Piece p = added[n - intoSentences.size()];
+      return from.sentences.substr(p.start, p.size);
+    };
+    const size_t fromCount = CountLines(from.sentences);
+    newIdOf.reserve(fromCount);
+    ExactTable sentences(intoSentences.size() + fromCount);
     for (uint32_t i = 0; i < intoSentences.size(); ++i) {
       sentences.Slot(intoSentences[i], textOf) = i;
     }
-    for (size_t i = 0; i < fromSentences.size(); ++i) {
-      uint32_t& slot = sentences.Slot(fromSentences[i], textOf);
+    sentOut.AddRun(into.sentences);
+    sentOut.Reserve(from.sentences.size() + 2);  // taken only as it is written
+    LineReader reader(from.sentences);
+    for (std::string_view sentence; reader.Next(sentence);) {
+      uint32_t& slot = sentences.Slot(sentence, textOf);
       if (slot == kNone) {
         slot = static_cast<uint32_t>(intoSentences.size() + added.size());
-        added.push_back(fromSentences[i]);
+        if (added.empty() && !EndsLine(into.sentences)) sentOut.AddText("\r\n");
+        added.push_back({static_cast<uint32_t>(sentence.data() - from.sentences.data()),
+                         static_cast<uint32_t>(sentence.size())});
+        sentOut.AddText(sentence);
+        sentOut.AddText("\r\n");
       }
-      newIdOf[i] = slot + 1;
+      newIdOf.push_back(slot + 1);
     }
+    mergedCount = intoSentences.size() + added.size();
+    counts.sentences = added.size();
   }
-  const size_t mergedCount = intoSentences.size() + added.size();
-  counts.sentences = added.size();
-  sentOut.AddRun(into.sentences);
-  if (!added.empty() && !EndsLine(into.sentences)) sentOut.AddText("\r\n");
-  for (const std::string_view sentence : added) {
-    sentOut.AddText(sentence);
-    sentOut.AddText("\r\n");
-  }
+  const size_t intoCount = mergedCount - counts.sentences;
 
   // The receiving base's keywords, each by its first line, and its lines without ">".
   const std::vector<std::string_view> intoLines = ViewLines(into.keywords);
@@ -112,54 +132,25 @@ MergeCounts MergeBases(BaseBytes into, BaseBytes from, FilePieces& sentOut, File
     if (first == CaseBlindTable::kNone) first = i;
   }
 
-  // The other base's keyword lines: ids for the receiving base's lines, collected as (line,
-  // id) and written below, and new lines, written after all of the receiving base's. A stamp
-  // per sentence tells the ids a line holds already: the line's number plus one.
+  // The other base's keyword lines of the receiving base's keywords: their ids, collected as
+  // (line, id) and written with the receiving base's lines below.
   std::vector<std::pair<uint32_t, uint32_t>> extensions;
-  std::string tail;
-  std::vector<uint32_t> stamp(mergedCount + 1, 0);
-  uint32_t newLineStamp = static_cast<uint32_t>(intoLines.size());
   LineReader fromReader(from.keywords);
   for (std::string_view line; fromReader.Next(line);) {
     const size_t mark = line.find('>');
-    if (mark == std::string_view::npos) {
-      if (intoOthers.insert(line).second) {
-        tail.append(line).append("\r\n");
-        ++counts.otherLines;
-      }
-      continue;
-    }
+    if (mark == std::string_view::npos) continue;
     const uint32_t target = keywordLine.Find(line.substr(0, mark), keywordOf);
-    if (target != CaseBlindTable::kNone) {
-      VisitIds(line, mark, fromSentences.size(), [&](std::string_view, size_t id) {
-        if (id != 0) extensions.emplace_back(target, newIdOf[id - 1]);
-        return true;
-      });
-      continue;
-    }
-    const size_t start = tail.size();
-    tail.append(line.substr(0, mark + 1));
-    const uint32_t own = ++newLineStamp;
-    size_t ids = 0;
-    VisitIds(line, mark, fromSentences.size(), [&](std::string_view, size_t id) {
-      if (id == 0) return true;
-      const uint32_t merged = newIdOf[id - 1];
-      if (stamp[merged] == own) return true;
-      stamp[merged] = own;
-      AppendId(tail, merged);
-      ++ids;
+    if (target == CaseBlindTable::kNone) continue;
+    VisitIds(line, mark, newIdOf.size(), [&](std::string_view, size_t id) {
+      if (id != 0) extensions.emplace_back(target, newIdOf[id - 1]);
       return true;
     });
-    if (ids == 0) {  // no id named a sentence: nothing to link
-      tail.resize(start);
-      continue;
-    }
-    tail += "\r\n";
-    counts.links += ids;
-    ++counts.keywordLines;
   }
 
-  // The receiving base's lines, runs of unchanged ones as they stand.
+  // The receiving base's lines, runs of unchanged ones as they stand. A stamp per sentence
+  // tells the ids a line holds already: the line's number plus one.
+  std::vector<uint32_t> stamp(mergedCount + 1, 0);
+  wordOut.Reserve(into.keywords.size() + 2 * from.keywords.size());
   std::stable_sort(extensions.begin(), extensions.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   const char* run = into.keywords.data();
@@ -170,7 +161,7 @@ MergeCounts MergeBases(BaseBytes into, BaseBytes from, FilePieces& sentOut, File
     const std::string_view old = intoLines[index];
     const size_t mark = old.find('>');
     const uint32_t own = index + 1;
-    VisitIds(old, mark, intoSentences.size(), [&](std::string_view, size_t id) {
+    VisitIds(old, mark, intoCount, [&](std::string_view, size_t id) {
       if (id != 0) stamp[id] = own;
       return true;
     });
@@ -194,9 +185,46 @@ MergeCounts MergeBases(BaseBytes into, BaseBytes from, FilePieces& sentOut, File
   }
   const std::string_view rest(run, static_cast<size_t>(end - run));
   wordOut.AddRun(rest);
-  if (!tail.empty()) {
-    if (!EndsLine(rest)) wordOut.AddText("\r\n");
-    wordOut.AddText(tail);
+
+  // The other base's lines of new keywords, and its lines without ">" the receiving base does
+  // not have, after all of the receiving base's.
+  bool lineOpen = !EndsLine(rest);
+  const auto startLine = [&] {
+    if (lineOpen) wordOut.AddText("\r\n");
+    lineOpen = false;
+  };
+  uint32_t own = static_cast<uint32_t>(intoLines.size());
+  fromReader = LineReader(from.keywords);
+  for (std::string_view fromLine; fromReader.Next(fromLine);) {
+    const size_t mark = fromLine.find('>');
+    if (mark == std::string_view::npos) {
+      if (intoOthers.insert(fromLine).second) {
+        startLine();
+        wordOut.AddText(fromLine);
+        wordOut.AddText("\r\n");
+        ++counts.otherLines;
+      }
+      continue;
+    }
+    if (keywordLine.Find(fromLine.substr(0, mark), keywordOf) != CaseBlindTable::kNone) continue;
+    line.assign(fromLine.substr(0, mark + 1));
+    ++own;
+    size_t ids = 0;
+    VisitIds(fromLine, mark, newIdOf.size(), [&](std::string_view, size_t id) {
+      if (id == 0) return true;
+      const uint32_t merged = newIdOf[id - 1];
+      if (stamp[merged] == own) return true;
+      stamp[merged] = own;
+      AppendId(line, merged);
+      ++ids;
+      return true;
+    });
+    if (ids == 0) continue;  // no id named a sentence: nothing to link
+    startLine();
+    wordOut.AddText(line);
+    wordOut.AddText("\r\n");
+    counts.links += ids;
+    ++counts.keywordLines;
   }
   return counts;
 }

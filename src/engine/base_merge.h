@@ -32,7 +32,9 @@ struct MergeCounts {
 };
 
 // Writes the merged files into `sentOut` and `wordOut`, which refer to the bytes of `into`
-// (they must outlive the pieces). Merging a base with itself changes nothing.
+// (they must outlive the pieces). Merging a base with itself changes nothing. Each base has
+// fewer than 2^32 sentences and the other base's sentence list is smaller than 4 GiB (a shared
+// base is read up to 1 GiB).
 MergeCounts MergeBases(BaseBytes into, BaseBytes from, FilePieces& sentOut, FilePieces& wordOut);
 
 }  // namespace pvx
