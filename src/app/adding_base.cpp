@@ -161,6 +161,13 @@ AddBaseOutcome AddSharedBase(Core& core, AddBaseDialogPort& dialog,
   dialog.SetBusy(false);
   dialog.ShowReport(FaultsLabel(base), added);
 
+  // The current base merged into is loaded again without asking: its working copy no longer
+  // holds what its folder holds, and saving that copy later would undo the merge. The user
+  // was offered to save the copy before the merge.
+  if (merge && changed && EqualNoCase1251(nameBox, core.State().BaseName)) {
+    core.CopyBase();
+    return AddBaseOutcome::Added;
+  }
   const std::string question =
       merge ? W("Загрузить базу [") + nameBox + "] ?" : W(text::kLoadNewBase);
   if (changed && window.Question(question, std::string(text::kTitle))) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <new>
@@ -55,6 +56,10 @@ ShipOutcome Choose(const std::vector<Found>& found, std::array<const Found*, 2>&
   if (complete.empty()) {
     return {ShipProblem::NoBase, found.empty() ? std::string() : found.front().name,
             FsError::None};
+  }
+  // A pair at the top is the base; below it, one folder must hold the only pair.
+  if (std::find(complete.begin(), complete.end(), std::string()) != complete.end()) {
+    complete = {std::string()};
   }
   if (complete.size() > 1) return {ShipProblem::SeveralBases, {}, FsError::None};
   pair = {nullptr, nullptr};

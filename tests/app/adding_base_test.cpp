@@ -60,14 +60,24 @@ TEST_F(AddingBaseTest, ANewBaseIsAddedReportedAndOfferedForLoading) {
 }
 
 TEST_F(AddingBaseTest, AMergeKeepsThePreviousFilesAndReportsWhatItAdded) {
+  StoredBase("BaseOther", kSent, kWord);
   window.answers = {false, false};
-  ASSERT_EQ(AddSharedBase(core, dialog, dir / "friend", "Mine", true), AddBaseOutcome::Added);
-  EXPECT_EQ(dir.Read("BaseMine/SentList.dat"), kSent + W1251("Отлично\r\n"));
-  EXPECT_EQ(dir.Read("BaseMine/WordList.dat"), W1251("Привет>1-\r\nдела>3-4-\r\nотлично>4-\r\n"));
+  ASSERT_EQ(AddSharedBase(core, dialog, dir / "friend", "Other", true), AddBaseOutcome::Added);
+  EXPECT_EQ(dir.Read("BaseOther/SentList.dat"), kSent + W1251("Отлично\r\n"));
+  EXPECT_EQ(dir.Read("BaseOther/WordList.dat"), W1251("Привет>1-\r\nдела>3-4-\r\nотлично>4-\r\n"));
   EXPECT_EQ(dir.Read("SentList.bk1"), kSent);
   EXPECT_EQ(dir.Read("WordList.bk1"), kWord);
   EXPECT_EQ(dialog.added, W1251("Добавлено фраз: 1, связей: 2, ключевых слов: 1."));
-  EXPECT_EQ(window.prompts.back().text, W1251("Загрузить базу [Mine] ?"));
+  EXPECT_EQ(window.prompts.back().text, W1251("Загрузить базу [Other] ?"));
+  EXPECT_EQ(core.State().BaseName, "Mine");
+
+  // Into the current base: its working copy is made again at once, without a question, so
+  // that saving the old copy later cannot undo the merge.
+  window.prompts.clear();
+  window.answers = {false};
+  ASSERT_EQ(AddSharedBase(core, dialog, dir / "friend", "mine", true), AddBaseOutcome::Added);
+  EXPECT_EQ(window.prompts.size(), 1u);  // the offer to save the working copy only
+  EXPECT_EQ(dir.Read("SentList.dat"), kSent + W1251("Отлично\r\n"));
 }
 
 TEST_F(AddingBaseTest, RefusalsShowTheirBoxAndWriteNothing) {
