@@ -48,10 +48,10 @@ ShipOutcome Choose(const std::vector<Found>& found, std::array<const Found*, 2>&
   std::vector<std::string> complete;
   for (const Found& f : found) {
     if (f.file != 0) continue;
-    bool pair_here = false, known = false;
-    for (const Found& g : found) pair_here = pair_here || (g.file == 1 && g.folder == f.folder);
+    bool pairHere = false, known = false;
+    for (const Found& g : found) pairHere = pairHere || (g.file == 1 && g.folder == f.folder);
     for (const std::string& c : complete) known = known || c == f.folder;
-    if (pair_here && !known) complete.push_back(f.folder);
+    if (pairHere && !known) complete.push_back(f.folder);
   }
   if (complete.empty()) {
     return {ShipProblem::NoBase, found.empty() ? std::string() : found.front().name,
@@ -218,12 +218,12 @@ ShipOutcome ReadFolder(const fs::path& source, ShippedBase& out) {
   };
   look(source, {});
   if (ec) return {ShipProblem::Unreadable, {}, FsErrorFromErrno(ec.value())};
-  const std::vector<Found> top_level = std::move(found);
+  const std::vector<Found> topLevel = std::move(found);
   found.clear();
-  for (const Found& f : top_level) {
+  for (const Found& f : topLevel) {
     if (f.file >= 0) found.push_back(f);
   }
-  for (const Found& f : top_level) {
+  for (const Found& f : topLevel) {
     if (f.file < 0) look(source / f.folder, f.folder);
     ec.clear();
   }
