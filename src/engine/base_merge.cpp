@@ -24,8 +24,8 @@ constexpr uint32_t kNone = UINT32_MAX;
 // hash, so that a probe reads a text only when the hashes agree.
 class ExactTable {
  public:
-  // Room for `count` texts at two thirds full at most, the least that keeps probes short.
-  explicit ExactTable(size_t count) : slots_(std::max<size_t>(16, count + count / 2 + 1)) {}
+  // Room for `count` texts at half full at most, which keeps probes short.
+  explicit ExactTable(size_t count) : slots_(std::max<size_t>(16, 2 * count)) {}
   // The number stored for `text`, or kNone to be filled in.
   template <typename TextOf>
   uint32_t& Slot(std::string_view text, TextOf textOf) {
@@ -95,23 +95,27 @@ MergeCounts MergeBases(BaseBytes into, BaseBytes from, FilePieces& sentOut, File
     for (uint32_t i = 0; i < intoSentences.size(); ++i) {
       sentences.Slot(intoSentences[i], textOf) = i;
     }
-    sentOut.AddRun(into.sentences);
-    sentOut.Reserve(from.sentences.size() + 2);  // taken only as it is written
     LineReader reader(from.sentences);
     for (std::string_view sentence; reader.Next(sentence);) {
       uint32_t& slot = sentences.Slot(sentence, textOf);
       if (slot == kNone) {
         slot = static_cast<uint32_t>(intoSentences.size() + added.size());
-        if (added.empty() && !EndsLine(into.sentences)) sentOut.AddText("\r\n");
         added.push_back({static_cast<uint32_t>(sentence.data() - from.sentences.data()),
                          static_cast<uint32_t>(sentence.size())});
-        sentOut.AddText(sentence);
-        sentOut.AddText("\r\n");
       }
       newIdOf.push_back(slot + 1);
     }
     mergedCount = intoSentences.size() + added.size();
     counts.sentences = added.size();
+    // Written once the table is gone, so that the two are not held at once.
+    sentences = ExactTable(0);
+    sentOut.AddRun(into.sentences);
+    if (!added.empty() && !EndsLine(into.sentences)) sentOut.AddText("\r\n");
+    sentOut.Reserve(from.sentences.size() + 2);  // taken only as it is written
+    for (const Piece p : added) {
+      sentOut.AddText(from.sentences.substr(p.start, p.size));
+      sentOut.AddText("\r\n");
+    }
   }
   const size_t intoCount = mergedCount - counts.sentences;
 
