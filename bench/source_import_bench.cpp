@@ -20,6 +20,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/cp1251.h"
@@ -79,7 +80,26 @@ class Vocabulary {
   std::discrete_distribution<int> pick_;
 };
 
-// Sections of narrative and of replies, many with the author's words inside.
+std::string BookReply(Vocabulary& v) {
+  std::string p = "— " + v.Sentence(2, 12);
+  if (v.Chance(15)) p = "— " + v.Words(1, 3) + " — " + v.Sentence(2, 8);
+  if (v.Chance(40)) {
+    p.back() = ',';
+    p += " — " + v.Words(2, 4) + ". — " + v.Sentence(2, 10);
+  }
+  return p;
+}
+
+// The paragraphs of a book: a run of narrative or of replies, many with the author's words
+// inside and some with a dash of their own ("— Сегодня — дождь, — сказал он.").
+std::vector<std::string> BookParagraphs(Vocabulary& v) {
+  if (v.Chance(30)) return {v.Sentence(8, 30) + " " + v.Sentence(5, 20)};
+  std::vector<std::string> replies;
+  for (int r = v.Between(2, 8); r > 0; --r) replies.push_back(BookReply(v));
+  return replies;
+}
+
+// Sections of narrative and of replies.
 std::string Book(size_t bytes) {
   Vocabulary v(1);
   std::string xml =
@@ -89,22 +109,52 @@ std::string Book(size_t bytes) {
   while (xml.size() < bytes) {
     xml += "<section><title><p>" + v.Sentence(1, 3) + "</p></title>\n";
     for (int k = v.Between(5, 30); k > 0; --k) {
-      if (v.Chance(30)) {
-        xml += "<p>" + v.Sentence(8, 30) + " " + v.Sentence(5, 20) + "</p>\n";
-        continue;
-      }
-      for (int r = v.Between(2, 8); r > 0; --r) {
-        std::string p = "<p>— " + v.Sentence(2, 12);
-        if (v.Chance(40)) {
-          p.back() = ',';
-          p += " — " + v.Words(2, 4) + ". — " + v.Sentence(2, 10);
-        }
-        xml += p + "</p>\n";
-      }
+      for (const std::string& p : BookParagraphs(v)) xml += "<p>" + p + "</p>\n";
     }
     xml += "</section>\n";
   }
   return xml + "</body>\n</FictionBook>\n";
+}
+
+// The same kind of book as plain text, its paragraphs indented and wrapped at 72 characters,
+// a long word that does not fit broken with a hyphen.
+std::string PlainBook(size_t bytes) {
+  Vocabulary v(4);
+  const auto letters = [](std::string_view s) {
+    size_t n = 0;
+    for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+  };
+  std::string text;
+  while (text.size() < bytes) {
+    for (const std::string& p : BookParagraphs(v)) {
+      std::string line = "     ";
+      size_t width = 5;
+      for (size_t at = 0; at < p.size();) {
+        size_t end = p.find(' ', at);
+        if (end == std::string::npos) end = p.size();
+        std::string word = p.substr(at, end - at);
+        at = end + 1;
+        const size_t n = letters(word);
+        if (width + 1 + n > 72) {
+          if (n >= 8 && width + 5 < 72) {
+            const size_t head = 2 * std::min(n - 3, 72 - width - 2);  // two bytes a letter
+            text += line + " " + word.substr(0, head) + "-\r\n";
+            word.erase(0, head);
+          } else {
+            text += line + "\r\n";
+          }
+          line = word;
+          width = letters(word);
+          continue;
+        }
+        line += " " + word;
+        width += 1 + n;
+      }
+      text += line + "\r\n";
+    }
+  }
+  return text;
 }
 
 std::string Stamp(long long ms) {
@@ -114,16 +164,27 @@ std::string Stamp(long long ms) {
   return b;
 }
 
-// Cues of one or two lines, some of two speakers, some of sounds, some in italics, with a
-// long pause now and then.
+// Cues of one or two lines, some of two speakers (on a line each or on one), some of sounds,
+// some in italics, some carrying a sentence over to the next with dots, with a long pause now
+// and then.
 std::string Subtitles(int cues) {
   Vocabulary v(2);
   std::string srt;
   long long t = 1000;
+  bool carried = false;
   for (int i = 1; i <= cues; ++i) {
     const long long length = v.Between(1000, 4000);
     srt += std::to_string(i) + "\r\n" + Stamp(t) + " --> " + Stamp(t + length) + "\r\n";
-    if (v.Chance(15)) {
+    if (std::exchange(carried, false)) {
+      srt += "..." + v.Words(2, 6) + ".\r\n";
+    } else if (v.Chance(5)) {
+      std::string s = v.Sentence(3, 8);
+      s.back() = '.';
+      srt += s + "..\r\n";
+      carried = true;
+    } else if (v.Chance(5)) {
+      srt += "- " + v.Sentence(2, 6) + " - " + v.Sentence(2, 6) + "\r\n";
+    } else if (v.Chance(15)) {
       srt += "- " + v.Sentence(2, 6) + "\r\n- " + v.Sentence(2, 6) + "\r\n";
     } else if (v.Chance(5)) {
       srt += "[" + v.Words(1, 2) + "]\r\n";
@@ -228,6 +289,7 @@ struct Case {
   const char* file;
   std::function<std::string()> make;
   int runs;
+  const char* format = "auto";  // a book in plain text must be named one
 };
 
 }  // namespace
@@ -244,6 +306,7 @@ int main(int argc, char** argv) {
 
   const Case cases[] = {
       {"book", "book.fb2", [&] { return Book((size_t{10} << 20) / scale); }, 3},
+      {"plain", "book.txt", [&] { return PlainBook((size_t{10} << 20) / scale); }, 3, "book"},
       {"subtitles", "film.srt", [&] { return Subtitles(100000 / scale); }, 3},
       {"chats", "result.json", [&] { return Chats(1000000 / scale); }, 2},
   };
@@ -258,7 +321,7 @@ int main(int argc, char** argv) {
     const fs::path dialogue = dir / (std::string(c.name) + "-pairs.txt");
     pvx::ReplaceFile(source, c.make());
     std::string extracted;
-    if (!Tool({"--extract", source.string()}, &extracted)) return 1;
+    if (!Tool({"--extract", "--format", c.format, source.string()}, &extracted)) return 1;
     pvx::ReplaceFile(dialogue, extracted);
     size_t pairs = 0;  // each pair ends with a separator line
     for (size_t at = 0; (at = extracted.find("\r\n-----\r\n", at)) != std::string::npos; ++at) {
@@ -270,11 +333,12 @@ int main(int argc, char** argv) {
     fromSource.seconds = fromDialogue.seconds = 1e9;
     fromSource.ok = fromDialogue.ok = true;
     for (int i = 0; i < c.runs; ++i) {
-      for (auto [file, folder, run] : {std::tuple{&source, "base-source", &fromSource},
-                                       std::tuple{&dialogue, "base-dialogue", &fromDialogue}}) {
+      for (auto [file, format, folder, run] :
+           {std::tuple{&source, c.format, "base-source", &fromSource},
+            std::tuple{&dialogue, "auto", "base-dialogue", &fromDialogue}}) {
         fs::remove_all(dir / folder);
         const ChildRun one = InChild([&] {
-          return Tool({file->string(), (dir / folder).string()});
+          return Tool({"--format", format, file->string(), (dir / folder).string()});
         });
         run->ok = run->ok && one.ok;
         run->seconds = std::min(run->seconds, one.seconds);

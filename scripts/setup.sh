@@ -8,6 +8,8 @@ mode=${1:-run}
 packages=(cmake g++ make pkg-config qt6-base-dev libqt6svg6-dev qt6-translations-l10n
           libpugixml-dev libzip-dev libsimdjson-dev
           libgtest-dev libbenchmark-dev ccache xvfb xauth xdotool x11-xkb-utils fonts-liberation2)
+# The Debian package (cpack -G DEB) finds the libraries it depends on with dpkg-shlibdeps.
+packages+=(dpkg-dev file)
 # The test command also runs the static analysis.
 if [ "$mode" = test ]; then packages+=(clang-tidy cppcheck); fi
 

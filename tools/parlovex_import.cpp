@@ -9,5 +9,9 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && args[0] == "--version") {
+    std::cout << "parlovex-import " PVX_VERSION "\n" << std::flush;
+    return std::cout ? 0 : 1;
+  }
   return pvx::RunImportTool(args, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
 }

@@ -56,7 +56,7 @@ constexpr std::string_view kUsage =
     "                              files stay there as SentList.bk1 and WordList.bk1\n"
     "  BASE_FOLDER holds SentList.dat and WordList.dat. TEXT and WORD are UTF-8 (a text that is\n"
     "  not UTF-8 is taken as Windows-1251). Exit status: 0 done, 1 failed or nothing found,\n"
-    "  2 wrong arguments.\n";
+    "  2 wrong arguments. parlovex-base --version prints the version.\n";
 
 std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 

@@ -49,7 +49,8 @@ constexpr std::string_view kUsage =
     "                    dialogue file; a book in plain text needs --format book\n"
     "  --gap SECONDS     a pause between subtitles longer than this ends a dialogue (5)\n"
     "  --extract         learn nothing: write the dialogues found in FILE to standard output as\n"
-    "                    a UTF-8 dialogue file of chained pairs, which imports to the same base\n";
+    "                    a UTF-8 dialogue file of chained pairs, which imports to the same base\n"
+    "  --version         print the version and end\n";
 
 static_assert(kInputLimit == size_t{1} << 30, "the usage names the limit");
 

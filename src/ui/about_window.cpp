@@ -34,7 +34,7 @@ QLabel* AddText(QWidget* parent, const QString& text, const QFont& font, const Q
 
 }  // namespace
 
-AboutMe::AboutMe(QWidget* owner)
+AboutMe::AboutMe(QWidget* owner, const QString& folder)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint) {
   setObjectName(QStringLiteral("AboutMe"));
   setModal(true);
@@ -71,6 +71,9 @@ AboutMe::AboutMe(QWidget* owner)
   pressArea_->setGeometry(0, 0, kSide - 2, kSide - 2);
   pressArea_->installEventFilter(this);
   pressArea_->raise();
+  if (!folder.isEmpty()) {
+    pressArea_->setToolTip(QStringLiteral("Настройки и базы хранятся в папке ") + folder);
+  }
 }
 
 bool AboutMe::PressCloses(Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {

@@ -1,6 +1,6 @@
 // The About window `AboutMe`: a borderless 300 x 300 picture with the program's name, version
 // and contact texts. A right click with Ctrl alone shows its hidden picture; any other mouse
-// press closes it.
+// press closes it. Pointing at it names the folder where the settings and bases are kept.
 #pragma once
 
 #include <QDialog>
@@ -13,7 +13,8 @@ class AboutMe : public QDialog {
   Q_OBJECT
 
  public:
-  explicit AboutMe(QWidget* owner);
+  // `folder`: the application folder in use, named in the window's tool tip.
+  explicit AboutMe(QWidget* owner, const QString& folder = QString());
 
   QLabel* HiddenPicture() const { return hidden_; }
   QWidget* PressArea() const { return pressArea_; }

@@ -259,7 +259,7 @@ void MainW::RunMenuCommand(MenuCommand command) {
 }
 
 void MainW::OpenAbout() {
-  AboutMe about(this);
+  AboutMe about(this, QString::fromStdString(core_.GetPlaces().ApplicationFolder().string()));
   about.exec();
 }
 

@@ -462,7 +462,11 @@ class MainWindowTest : public QObject {
       }
       QVERIFY(chosen != nullptr);
       second = std::make_unique<NextModal>([&](QWidget* window) {
-        if (dynamic_cast<pvx::ui::AboutMe*>(window)) opened = QStringLiteral("about");
+        if (auto* about = dynamic_cast<pvx::ui::AboutMe*>(window)) {
+          opened = QStringLiteral("about");
+          // It names the folder where the settings and bases are kept.
+          QVERIFY(about->PressArea()->toolTip().endsWith(QString::fromStdString(app.dir.path())));
+        }
         if (dynamic_cast<pvx::ui::UsMan*>(window)) opened = QStringLiteral("manual");
         if (dynamic_cast<pvx::ui::ImportBase*>(window)) opened = QStringLiteral("import");
         if (dynamic_cast<pvx::ui::PropWindow*>(window)) opened = QStringLiteral("settings");

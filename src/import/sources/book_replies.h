@@ -14,8 +14,11 @@ namespace pvx {
 
 // The speech of a paragraph that opens, after spaces and no-break spaces, with a dash ("—",
 // "–" or "-") and a space; nothing for any other paragraph. After the opening dash the
-// paragraph is split at every dash with a space on each side, into speech, author's words,
-// speech, author's words and so on; the speech parts are joined by a space. A speech part's
+// paragraph is split into speech, author's words, speech and so on, at the dashes with a space
+// on each side that punctuation marks as the author's words' edges: the opening one after a
+// comma, period, "!", "?" or "…", the closing one after a comma, period or colon (a closing
+// quotation mark may stand between). Any other dash is the text's own: "— Откуда — не знаю,
+// — сказал он." gives "Откуда — не знаю.". The speech parts are joined by a space. A speech part's
 // trailing comma becomes a period when it is the last one or the next begins with a capital
 // letter: "— Не знаю, — ответил Иван." gives "Не знаю.".
 std::optional<std::string> ReplyOfParagraph(std::string_view paragraph);

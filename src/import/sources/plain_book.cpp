@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "import/sources/book_replies.h"
+#include "import/sources/line_breaks.h"
 #include "import/sources/source_text.h"
 
 namespace pvx {
@@ -118,6 +119,9 @@ SourceOutcome ReadPlainBook(std::string bytes, Dialogues& out) {
     // text that marks its paragraphs neither way, a line that opens with a dash after a line
     // that ended a sentence opens one too; where paragraphs are marked, such a line is a reply
     // going on after the author's words.
+    LineBreaks breaks;
+    for (size_t i = 0; i + 1 < lines.size(); ++i) breaks.Note(lines[i].text, lines[i + 1].text);
+    breaks.Learn(text);
     std::string paragraph;
     const Line* previous = nullptr;
     for (const Line& line : lines) {
@@ -131,11 +135,10 @@ SourceOutcome ReadPlainBook(std::string bytes, Dialogues& out) {
           (!wrapping->marked && OpensWithDash(line.text) && EndsSentence(previous->text));
       if (opens) {
         reader.Paragraph(paragraph);
-        paragraph.clear();
+        paragraph.assign(line.text);
       } else {
-        paragraph += ' ';
+        breaks.Join(paragraph, line.text);
       }
-      paragraph += line.text;
       previous = &line;
     }
     reader.Paragraph(paragraph);

@@ -144,28 +144,47 @@ struct Speech {
   bool marked = false;
 };
 
+// Where a second speaker's words begin in a line: at a dash with a space on each side after a
+// sentence's end, as in "- Я принесу! - Нет, я принесу!"; npos when nowhere after `from`.
+size_t SecondSpeakerAt(std::string_view line, size_t from) {
+  for (size_t i = from + 2; i + 1 < line.size(); ++i) {
+    if (!IsDash(line[i]) || !IsSpace(line[i - 1]) || !IsSpace(line[i + 1])) continue;
+    const std::string_view before = Trimmed(line.substr(from, i - from));
+    if (before.empty()) continue;
+    const char c = before.back();
+    if (c == '.' || c == '!' || c == '?' || c == '\x85') return i;
+  }
+  return std::string_view::npos;
+}
+
 // The speeches of a cue: a new one begins at each line that opens with a dash or a speaker's
-// label; the dash, the label and the descriptions are left out.
+// label, and at a second speaker's dash inside a line; the dash, the label and the
+// descriptions are left out.
 std::vector<Speech> SpeechesOf(const std::vector<std::string>& lines) {
   std::vector<Speech> speeches;
   for (const std::string& raw : lines) {
-    std::string_view line = Trimmed(raw);
-    if (line.empty()) continue;
-    bool marked = false;
-    if (OpensWithDash(line)) {
-      line.remove_prefix(1);
-      marked = true;
-    }
-    std::string words = WithoutDescriptions(line);
-    std::string_view rest = Trimmed(words);
-    if (const size_t label = LabelLength(rest); label > 0) {
-      rest = Trimmed(rest.substr(label));
-      marked = true;
-    }
-    if (marked || speeches.empty()) {
-      speeches.push_back({std::string(rest), marked});
-    } else {
-      speeches.back().text.append(" ").append(rest);
+    const std::string_view whole = Trimmed(raw);
+    for (size_t from = 0; from < whole.size();) {
+      const size_t next = SecondSpeakerAt(whole, from);
+      std::string_view line = Trimmed(whole.substr(from, next - from));
+      from = next;
+      if (line.empty()) continue;
+      bool marked = false;
+      if (OpensWithDash(line)) {
+        line.remove_prefix(1);
+        marked = true;
+      }
+      std::string words = WithoutDescriptions(line);
+      std::string_view rest = Trimmed(words);
+      if (const size_t label = LabelLength(rest); label > 0) {
+        rest = Trimmed(rest.substr(label));
+        marked = true;
+      }
+      if (marked || speeches.empty()) {
+        speeches.push_back({std::string(rest), marked});
+      } else {
+        speeches.back().text.append(" ").append(rest);
+      }
     }
   }
   return speeches;
@@ -177,6 +196,22 @@ bool EndsSentence(std::string_view text) {
   if (text.empty()) return true;
   const char c = text.back();
   return c == '.' || c == '!' || c == '?' || c == '\x85';
+}
+
+bool EndsWithEllipsis(std::string_view text) {
+  return text.ends_with("...") || text.ends_with('\x85');
+}
+bool OpensWithEllipsis(std::string_view text) {
+  return text.starts_with("...") || text.starts_with('\x85');
+}
+bool IsDot(char c) { return c == '.' || c == '\x85'; }
+
+// A sentence carried over from one cue to the next ("берут по доллару..." and "...и по центу
+// за каждую") joined into one, without the marks at the join.
+void JoinCarriedOver(std::string& text, std::string_view next) {
+  while (!text.empty() && (IsDot(text.back()) || IsSpace(text.back()))) text.pop_back();
+  while (!next.empty() && (IsDot(next.front()) || IsSpace(next.front()))) next.remove_prefix(1);
+  if (!next.empty()) text.append(" ").append(next);
 }
 
 }  // namespace
@@ -211,6 +246,8 @@ class CueReader {
                              !EndsSentence(pending_) && IsSmall(words.front());
       if (carriesOn) {
         pending_.append(" ").append(words);
+      } else if (k == 0 && EndsWithEllipsis(pending_) && OpensWithEllipsis(words)) {
+        JoinCarriedOver(pending_, words);
       } else {
         out_.Add(pending_);
         pending_.assign(words);

@@ -2,12 +2,14 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "import/sources/source_text.h"
 
@@ -63,11 +65,28 @@ std::optional<long long> SecondsOfUnixTime(std::string_view text) {
   return value;
 }
 
+// A whole number, as a message's id is written; nothing for a value of another kind.
+error_code IdOf(od::value& value, std::optional<long long>& out) {
+  od::json_type type;
+  PVX_TRY(value.type().get(type));
+  out.reset();
+  if (type != od::json_type::number) return simdjson::SUCCESS;
+  std::string_view token = value.raw_json_token();  // with the spaces after it
+  token = token.substr(0, token.find_first_of(" \t\r\n"));
+  long long number = 0;
+  const auto r = std::from_chars(token.data(), token.data() + token.size(), number);
+  if (r.ec == std::errc() && r.ptr == token.data() + token.size()) out = number;
+  return simdjson::SUCCESS;
+}
+
 // One chat's messages into dialogues: a sender's consecutive messages are gathered into one
 // reply, which is added when another sender speaks, after a long pause, or at the chat's end.
+// In a group, where many talk at once, a message that answers an older one by its reply link
+// is the answer to the reply that message was gathered into, and the chat goes on from it.
 class ChatReader {
  public:
-  explicit ChatReader(Dialogues& out) : out_(out) {}
+  ChatReader(Dialogues& out, bool followsLinks)
+      : out_(out), followsLinks_(followsLinks), textBefore_(out.TextSize()) {}
 
   error_code Messages(od::array messages) {
     for (auto element : messages) {
@@ -83,7 +102,8 @@ class ChatReader {
  private:
   error_code Message(od::object message) {
     std::string_view type, sender, senderName, unixTime, date;
-    bool forwarded = false;
+    std::optional<long long> id, answers;
+    bool forwarded = false, toOtherChat = false;
     text_.clear();
     for (auto each : message) {
       od::field field;
@@ -102,6 +122,12 @@ class ChatReader {
         PVX_TRY(StringOf(value, date));
       } else if (key == "forwarded_from") {
         forwarded = true;
+      } else if (key == "id") {
+        PVX_TRY(IdOf(value, id));
+      } else if (key == "reply_to_message_id") {
+        PVX_TRY(IdOf(value, answers));
+      } else if (key == "reply_to_peer_id") {
+        toOtherChat = true;
       } else if (key == "text") {
         PVX_TRY(Text(value));
       }
@@ -116,15 +142,50 @@ class ChatReader {
     if (time && last_ && *time - *last_ > kChatGapSeconds) {
       Flush();
       out_.EndDialogue();
+      answered_.reset();
     }
     if (time) last_ = time;
-    if (sender != sender_) {
+    const std::optional<size_t> answered =
+        answers && !toOtherChat ? AnsweredReply(*answers, sender == sender_) : std::nullopt;
+    if (answered) {
+      Flush();
+      out_.EndDialogue();
+      const std::string older(out_.Reply(*answered));  // Add may move the text it is in
+      out_.Add(older);
+      copied_ += older.size();
+      answered_ = answered;
+      sender_.assign(sender);
+    } else if (sender != sender_) {
       Flush();
       sender_.assign(sender);
     }
     if (!reply_.empty()) reply_ += ' ';
     reply_ += reply;
+    if (followsLinks_ && id) gathered_.push_back(*id);
     return simdjson::SUCCESS;
+  }
+
+  // The reply that the message `id` was gathered into, when following the link changes what
+  // the message answers: not when it is in the reply being gathered, which the message answers
+  // or goes on, nor when it is the reply that a message of the same sender goes on answering.
+  std::optional<size_t> AnsweredReply(long long id, bool sameSender) const {
+    // The ids come in the order of the chat, so both lists are searched by halves (a list out
+    // of order may miss a link, but never takes long).
+    if (!followsLinks_ || std::binary_search(gathered_.begin(), gathered_.end(), id)) {
+      return std::nullopt;
+    }
+    const auto found = std::lower_bound(
+        replyOf_.begin(), replyOf_.end(), id,
+        [](const std::pair<long long, size_t>& each, long long key) { return each.first < key; });
+    if (found == replyOf_.end() || found->first != id) return std::nullopt;
+    if (sameSender && answered_ == found->second) return std::nullopt;
+    // The answered reply is written again; all such copies together stay within the size of
+    // the chat's replies, so that many links to one long message cannot fill the memory.
+    const size_t read = out_.TextSize() - textBefore_ - copied_;
+    if (copied_ + out_.Reply(found->second).size() > read) {
+      return std::nullopt;
+    }
+    return found->second;
   }
 
   // The text is a string, or a list of pieces that are strings or marked-up entities with a
@@ -165,12 +226,27 @@ class ChatReader {
   }
 
   void Flush() {
+    const size_t index = out_.ReplyCount();
     out_.Add(reply_);
     reply_.clear();
+    if (out_.ReplyCount() > index) {
+      answered_ = index;
+      // An id out of the chat's order is not kept, and cannot be answered by a link.
+      for (long long id : gathered_) {
+        if (replyOf_.empty() || id > replyOf_.back().first) replyOf_.emplace_back(id, index);
+      }
+    }
+    gathered_.clear();
   }
 
   Dialogues& out_;
-  std::string reply_;  // the sender's messages so far, in Windows-1251
+  const bool followsLinks_;
+  std::vector<long long> gathered_;                    // the ids of the messages in reply_
+  std::vector<std::pair<long long, size_t>> replyOf_;  // id -> the reply it was gathered into
+  std::optional<size_t> answered_;  // the reply that the one being gathered answers
+  const size_t textBefore_;         // the text of the chats read before this one
+  size_t copied_ = 0;               // the text of the answered replies written again
+  std::string reply_;               // the sender's messages so far, in Windows-1251
   std::string sender_;
   std::optional<long long> last_;  // when the message before was sent
   std::string text_;               // the text of the message being read, in UTF-8
@@ -203,7 +279,9 @@ error_code ReadChat(od::object chat, Reading& r, bool top) {
       r.shaped = true;
       hasMessages = true;
       r.out.EndDialogue();
-      ChatReader reader(r.out);
+      // Reply links are followed in groups; a chat whose type is not yet known when its
+      // messages come is read as a personal chat is.
+      ChatReader reader(r.out, !type.empty() && type != "personal_chat");
       PVX_TRY(reader.Messages(messages));
     } else if (top && (key == "chats" || key == "left_chats")) {
       PVX_TRY(ReadChats(value, r));

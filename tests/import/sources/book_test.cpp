@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "import/sources/book_replies.h"
 #include "import/sources/dialogue_lists.h"
 #include "import/sources/fiction_book.h"
+#include "import/sources/line_breaks.h"
 #include "import/sources/plain_book.h"
 
 namespace pvx {
@@ -32,7 +35,21 @@ TEST(BookReplies, AuthorsWordsAreLeftOut) {
       {"– Короткое тире.", "Короткое тире."},
       {"- Дефис, — сказал он.", "Дефис."},
       {"  \u00A0—\u00A0Отступ и неразрывный пробел.", "Отступ и неразрывный пробел."},
-      {"— Кто-то пришёл — или мне кажется?", "Кто-то пришёл"},
+      {"— Кто-то пришёл — или мне кажется?", "Кто-то пришёл — или мне кажется?"},
+      {"— Сегодня – руку, завтра – ногу?", "Сегодня – руку, завтра – ногу?"},
+      {"— Город\u00A0— это шум, — сказала она.", "Город\u00A0— это шум."},
+      {"– Да, дом у него большой, – подтвердил сторож. – Гости его прямо любили. Позвать к "
+       "себе – пожалуйста!",
+       "Да, дом у него большой. Гости его прямо любили. Позвать к себе – пожалуйста!"},
+      {"– Куда – не важно, – ответил я, застёгивая куртку, – важно с кем",
+       "Куда – не важно, важно с кем"},
+      {"— Дом — это стены, — сказал старик, — а стены — это камни.",
+       "Дом — это стены, а стены — это камни."},
+      {"— Ну, — сказал он — тихо, почти шёпотом. — Иди.", "Ну. Иди."},
+      {"— Последним было «Беги!» — вздохнул он. — И я побежал.",
+       "Последним было «Беги!» И я побежал."},
+      {"— Уже? — Она взглянула на часы: — Пора.", "Уже? Пора."},
+      {"— Стой!.. — крикнул он вслед. — Вернись…", "Стой!.. Вернись…"},
       {"— Раз, — начал он, — два, — и замолчал, — три.", "Раз, два, три."},
       {"— Я думал —", "Я думал —"},
       {"—Слитно с тире", nullptr},
@@ -156,6 +173,86 @@ TEST(PlainBook, WrappedWithoutMarks) {
                        }));
 }
 
+// A word broken at a line's end is joined; a hyphen that is the word's own stays, as the rest
+// of the text or the habits of spelling tell.
+TEST(PlainBook, WordsBrokenAtLineEnds) {
+  const std::string text =
+      "     — Вчера  я  видел  совершенно  замеча-\n"
+      "тельный  закат, — сказал  Павел. — Такой,  что  кто-\n"
+      "то  из  соседей  даже  вышел  на  крыльцо.\n"
+      "     — А  я  весь  вечер  читал  и,  по-\n"
+      "моему, зря:  погода  была  чудесная, а  по-\n"
+      "года — это  главное  в  коротком  отпуске.\n"
+      "     — В-третьих, ты  обещал  поехать  в  Санкт-\n"
+      "Петербург, а  сам  сидишь  дома  и  кое-\n"
+      "как  отговариваешься  делами.\n"
+      "     — Там  серо-голубое  небо  и  дождь, а  серо-\n"
+      "голубое  небо  я  вижу  и  здесь, из  окна.\n"
+      "     — Ладно, ладно.\n";
+  Dialogues d;
+  ASSERT_TRUE(ReadPlainBook(text, d).Ok());
+  EXPECT_EQ(ListOf(d),
+            DialogueList({{
+                "Вчера я видел совершенно замечательный закат. Такой, что кто-то из соседей даже "
+                "вышел на крыльцо.",
+                "А я весь вечер читал и, по-моему, зря: погода была чудесная, а погода — это "
+                "главное в коротком отпуске.",
+                "В-третьих, ты обещал поехать в Санкт-Петербург, а сам сидишь дома и кое-как "
+                "отговариваешься делами.",
+                "Там серо-голубое небо и дождь, а серо-голубое небо я вижу и здесь, из окна.",
+                "Ладно, ладно.",
+            }}));
+}
+
+TEST(PlainBook, WhichHyphensAreTheWordsOwn) {
+  struct Case {
+    const char* line;
+    const char* next;
+    const char* joined;
+  } cases[] = {
+      {"Над рекой стоял ту-", "ман.", "Над рекой стоял туман."},
+      {"Тихая ре-", "ка", "Тихая река"},
+      {"Ну-ка, дай-", "ка сюда", "Ну-ка, дай-ка сюда"},
+      {"Ну-", "ка", "Ну-ка"},
+      {"Он шёл еле-", "еле", "Он шёл еле-еле"},
+      {"Пришли кое-", "как", "Пришли кое-как"},
+      {"По-", "немецки", "По-немецки"},
+      {"Во-", "вторых", "Во-вторых"},
+      {"Из-", "под стола", "Из-под стола"},
+      {"по-", "тому что", "потому что"},
+      {"Хорошая по-", "года", "Хорошая погода"},
+      {"Прошлым ле-", "том", "Прошлым летом"},
+      {"Мягкое оде\u00AD", "яло", "Мягкое одеяло"},
+      {"Два - ", "три", "Два -  три"},
+      {"Раз -", "два", "Раз - два"},
+      {"Слово-", "Другое", "Слово-Другое"},
+      {"Ответ: 5-", "7", "Ответ: 5- 7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    LineBreaks breaks;
+    breaks.Note(W1251(c.line), W1251(c.next));
+    breaks.Learn(W1251("Тёплое лето кончилось."));
+    std::string text = W1251(c.line);
+    breaks.Join(text, W1251(c.next));
+    EXPECT_EQ(text, W1251(c.joined));
+  }
+  // What the rest of the text spells tells more than the habits of spelling: "пол-" before
+  // "литра" keeps its hyphen where "пол-литра" is written, "что-" before "то" loses it where
+  // the text speaks of a "чтото", and what is not noted is not looked for.
+  LineBreaks breaks;
+  breaks.Note(W1251("Купил пол-"), W1251("литра"));
+  breaks.Note(W1251("И что-"), W1251("то"));
+  breaks.Learn(W1251("Там пол-литра и чтото ещё; вдали серо-голубое небо."));
+  for (const auto& [line, next, joined] : {std::tuple{"Купил пол-", "литра", "Купил пол-литра"},
+                                           {"И что-", "то", "И чтото"},
+                                           {"Небо серо-", "голубое", "Небо сероголубое"}}) {
+    std::string text = W1251(line);
+    breaks.Join(text, W1251(next));
+    EXPECT_EQ(text, W1251(joined));
+  }
+}
+
 TEST(PlainBook, WrappedFixture) {
   Dialogues d;
   ASSERT_TRUE(ReadPlainBook(test::FixtureBytes("book_wrapped.txt"), d).Ok());
@@ -242,6 +339,44 @@ TEST(FictionBook, DeepNestingIsReadWithoutRecursion) {
   Dialogues d;
   ASSERT_TRUE(ReadFictionBook(book, d).Ok());
   EXPECT_EQ(ListOf(d), DialogueList({{"Глубоко.", "Очень глубоко."}}));
+}
+
+// The distinct replies of a book, in the order they first come.
+std::vector<std::string> DistinctReplies(const Dialogues& d) {
+  std::vector<std::string> replies;
+  for (size_t i = 0; i < d.ReplyCount(); ++i) {
+    const std::string reply = Cp1251ToUtf8(d.Reply(i));
+    if (std::find(replies.begin(), replies.end(), reply) == replies.end()) replies.push_back(reply);
+  }
+  return replies;
+}
+
+// A few pages in the manner of a novel, with speech of every usual shape, read as a reader
+// reads them; the wrapped, hyphenated plain-text copy of the same pages teaches the same.
+TEST(Books, NovelAsAReaderReadsIt) {
+  std::vector<std::string> reading;
+  const std::string readingText = test::FixtureBytes("novel_reading.txt");
+  for (std::string_view line : AnyLines(readingText)) {
+    if (std::find(reading.begin(), reading.end(), line) == reading.end()) {
+      reading.emplace_back(line);
+    }
+  }
+  // An exclamation or question set off by dashes inside the speech looks like speech before
+  // the author's words, and is read so: the rule cannot tell it from "— Когда? — спросил он."
+  const std::string missed =
+      "Вы ведь, говорят, инженер? Так вот: у нас на ферме насос который день стоит. Из района "
+      "обещали прислать мастера – когда?";
+  std::replace(reading.begin(), reading.end(),
+               std::string("Вы ведь, говорят, инженер? Так вот: у нас на ферме насос который "
+                           "день стоит. Из района обещали прислать мастера – когда? – никто не "
+                           "знает. А коровы, они ждать не будут."),
+               missed);
+
+  Dialogues fictionBook, plain;
+  ASSERT_TRUE(ReadFictionBook(test::FixtureBytes("novel.fb2"), fictionBook).Ok());
+  ASSERT_TRUE(ReadPlainBook(test::FixtureBytes("novel_wrapped.txt"), plain).Ok());
+  EXPECT_EQ(DistinctReplies(fictionBook), reading);
+  EXPECT_EQ(ListOf(plain), ListOf(fictionBook));
 }
 
 // A zip archive holding the given files.

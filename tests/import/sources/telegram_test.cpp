@@ -28,7 +28,21 @@ std::string Chat(const char* type, const std::vector<std::string>& messages) {
   return json + "]}";
 }
 
+// A message with its id, answering the message `answers` by a reply link when that is not 0.
+std::string Linked(int id, const char* from, long long time, const char* text, int answers = 0,
+                   const std::string& extra = "") {
+  std::string message = Message(from, time, std::string("\"") + text + "\"", extra);
+  message.replace(message.find("\"id\": 1"), 7, "\"id\": " + std::to_string(id));
+  if (answers) message.insert(1, "\"reply_to_message_id\": " + std::to_string(answers) + ", ");
+  return message;
+}
+
 TEST(Telegram, TableOfChats) {
+  // A group talks of two things at once; reply links tell which answers which.
+  const std::vector<std::string> talk = {
+      Linked(1, "A", 100, "Кто видел мои ключи?"), Linked(2, "B", 110, "Какой сегодня день?"),
+      Linked(3, "C", 120, "Среда"), Linked(4, "D", 130, "На столе лежат", 1),
+      Linked(5, "A", 140, "Спасибо")};
   struct Case {
     const char* name;
     std::string json;
@@ -73,6 +87,34 @@ TEST(Telegram, TableOfChats) {
       {"groups are",
        Chat("public_supergroup", {Message("A", 1, R"("Всем привет")")}),
        {{"Всем привет"}}},
+      {"a link to an older message answers its reply; the chat goes on from there",
+       Chat("private_supergroup", talk),
+       {{"Кто видел мои ключи?", "Какой сегодня день?", "Среда"},
+        {"Кто видел мои ключи?", "На столе лежат", "Спасибо"}}},
+      {"a personal chat keeps its order",
+       Chat("personal_chat", talk),
+       {{"Кто видел мои ключи?", "Какой сегодня день?", "Среда", "На столе лежат", "Спасибо"}}},
+      {"the linked message's whole reply; a link to the reply just before changes nothing",
+       Chat("private_group",
+            {Linked(1, "A", 100, "Слушай"), Linked(2, "A", 101, "Есть вопрос"),
+             Linked(3, "B", 110, "Какой?", 2), Linked(4, "B", 111, "Спрашивай", 2),
+             Linked(5, "C", 120, "Я тоже слушаю", 1), Linked(6, "C", 121, "Давай")}),
+       {{"Слушай Есть вопрос", "Какой? Спрашивай"}, {"Слушай Есть вопрос", "Я тоже слушаю Давай"}}},
+      {"a link across a long pause",
+       Chat("public_supergroup",
+            {Linked(7, "A", 0, "Кто придёт завтра?"), Linked(8, "B", 9000, "Я приду", 7)}),
+       {{"Кто придёт завтра?"}, {"Кто придёт завтра?", "Я приду"}}},
+      {"links to another chat, to no message read, and to a later one are not followed",
+       Chat("private_group", {Linked(1, "A", 100, "Раз"), Linked(2, "B", 110, "Два"),
+                              Linked(3, "C", 120, "Три", 1, R"(, "reply_to_peer_id": "channel9")"),
+                              Linked(4, "A", 130, "Четыре", 99), Linked(5, "B", 140, "Пять", 6),
+                              Linked(6, "C", 150, "Шесть", 2)}),
+       {{"Раз", "Два", "Три", "Четыре", "Пять"}, {"Два", "Шесть"}}},
+      {"answered replies are written again only up to the size of the chat's own",
+       Chat("private_group",
+            {Linked(1, "A", 100, "Очень длинное сообщение"), Linked(2, "B", 110, "Да", 1),
+             Linked(3, "C", 120, "Нет", 1), Linked(4, "D", 130, "Может", 1)}),
+       {{"Очень длинное сообщение", "Да"}, {"Очень длинное сообщение", "Нет", "Может"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
