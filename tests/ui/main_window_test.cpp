@@ -348,6 +348,7 @@ class MainWindowTest : public QObject {
     AppFixture app;
     MainW& w = app.Started();
     w.resize(500, 420);
+    w.move(w.x(), 0);  // room below the status bar for the whole menu, which opens there
     QString title;
     QPoint at;
     bool pressed = false;
