@@ -1,8 +1,9 @@
 // Renders every window of the program to PNG files on the offscreen platform, for checking
 // their look without a display: the main window after a few turns, its popup menu, a question
 // box, the About window (plain and with its hidden picture), the Manual, the settings and
-// import dialogs (the latter also as it looks while a book is imported), and the base editor
-// with a search typed (the README shows it).
+// import dialogs (the latter also as it looks while a book is imported), the base editor
+// with a search typed, and the dialog adding a shared base as it looks when a base has been
+// merged (the README shows the last three).
 //
 //   render_windows [output folder]   (default: the current folder)
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -21,6 +23,7 @@
 #include "common/texts.h"
 #include "engine/random.h"
 #include "ui/about_window.h"
+#include "ui/add_base_dialog.h"
 #include "ui/base_editor.h"
 #include "ui/import_base.h"
 #include "ui/main_window.h"
@@ -135,6 +138,19 @@ int main(int argc, char** argv) {
     import.ShowTotal(pvx::W("Всего реплик: 1840"));
     import.SetProgress(pvx::W("Обработано: 612"));
     Save(&import, QStringLiteral("import_running"));
+  }
+  {
+    pvx::ui::AddBaseDialog add(window.GetCore(), &window);
+    add.show();
+    add.findChild<QLineEdit*>(QStringLiteral("sourceBox"))
+        ->setText(QStringLiteral("/home/vera/Загрузки/Друг.zip"));
+    add.findChild<QRadioButton*>(QStringLiteral("existingBaseOption"))->setChecked(true);
+    add.findChild<QLineEdit*>(QStringLiteral("nameBox"))->setText(QStringLiteral("Default"));
+    add.ShowReport(pvx::W("Исправлено ошибок в принятой базе: 1.\r\nWordList.dat:12: номер "
+                          "«907» вне базы (в ней фраз: 880)"),
+                   pvx::W("Добавлено фраз: 874, связей: 1630, ключевых слов: 412."));
+    add.findChild<QPushButton*>(QStringLiteral("addButton"))->setEnabled(false);
+    Save(&add, QStringLiteral("add_base"));
   }
   {
     pvx::ui::BaseEditor editor(window.GetCore(), &window);

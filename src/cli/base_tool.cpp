@@ -7,6 +7,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "app/fault_texts.h"
+#include "cli/sharing_tool.h"
 #include "base/opening.h"
 #include "base/pair_commit.h"
 #include "base/places.h"
@@ -43,6 +45,16 @@ constexpr std::string_view kUsage =
     "                              disregarded): id, text and the keywords leading to it\n"
     "  export BASE_FOLDER          write the base as UTF-8 text, one line per keyword line:\n"
     "                              the keyword, \" > \" and its sentences separated by \" | \"\n"
+    "  add ARCHIVE_OR_FOLDER NEW_BASE_FOLDER\n"
+    "                              make a new base from a shared one: a zip archive or a folder\n"
+    "                              holding SentList.dat and WordList.dat (any letter case, at\n"
+    "                              its top or in one folder); only those two files are read,\n"
+    "                              and their faults are listed and repaired in the copy\n"
+    "  pack   BASE_FOLDER ARCHIVE  write the base as a zip archive to send: its two files and\n"
+    "                              a README.txt\n"
+    "  merge  INTO_FOLDER FROM     add the base FROM (a base folder or an archive) to the base\n"
+    "                              in INTO_FOLDER, keeping every link of both; the previous\n"
+    "                              files stay there as SentList.bk1 and WordList.bk1\n"
     "  BASE_FOLDER holds SentList.dat and WordList.dat. TEXT and WORD are UTF-8 (a text that is\n"
     "  not UTF-8 is taken as Windows-1251). Exit status: 0 done, 1 failed or nothing found,\n"
     "  2 wrong arguments. parlovex-base --version prints the version.\n";
@@ -113,33 +125,9 @@ bool Save(const Base& base, std::span<const std::string_view> sentBytes,
 }
 
 std::string FaultText(const Base& base, size_t sentenceCount, const Fault& fault) {
-  std::string what;
-  switch (fault.kind) {
-    case FaultKind::BlankSentence:
-      what = "blank sentence";
-      break;
-    case FaultKind::IdOutOfRange:
-      what = "id " + Shown(fault.text) + " is out of range (the base has " +
-             std::to_string(sentenceCount) + " sentences)";
-      break;
-    case FaultKind::MalformedId:
-      what = "malformed id " + Shown(fault.text);
-      break;
-    case FaultKind::UnfinishedId:
-      what = "text " + Shown(fault.text) + " after the last \"-\"";
-      break;
-    case FaultKind::NoId:
-      what = "no id names a sentence";
-      break;
-    case FaultKind::EmptyKeyword:
-      what = "empty keyword";
-      break;
-    case FaultKind::RepeatedKeyword:
-      what = "keyword " + Shown(fault.text) + " repeats line " + std::to_string(fault.earlier);
-      break;
-  }
   const fs::path& file = fault.kind == FaultKind::BlankSentence ? base.sentPath : base.wordPath;
-  return file.filename().string() + ":" + std::to_string(fault.line) + ": " + what;
+  return file.filename().string() + ":" + std::to_string(fault.line) + ": " +
+         FaultWhat(sentenceCount, fault);
 }
 
 int Stats(const Base& base, std::ostream& out) {
@@ -305,6 +293,12 @@ int RunBaseTool(const std::vector<std::string>& args, std::ostream& out, std::os
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) return voice.Help();
   if (args.empty()) return voice.Wrong("expected a command and a base folder");
   const std::string& command = args[0];
+  if (IsSharingCommand(command)) {
+    if (args.size() != 3 || args[1].empty() || args[2].empty()) {
+      return voice.Wrong("'" + command + "' takes two arguments");
+    }
+    return voice.Finish(RunSharingCommand(args, voice));
+  }
   const bool takesTexts = command == "forget" || command == "find";
   if (!takesTexts && command != "stats" && command != "check" && command != "repair" &&
       command != "export") {

@@ -3,6 +3,7 @@
 //
 //   parlovex-base stats|check|repair|export BASE_FOLDER
 //   parlovex-base forget|find BASE_FOLDER TEXT...
+//   parlovex-base add|pack|merge ...   (bases people share: app/sharing_tool.h)
 #pragma once
 
 #include <ostream>

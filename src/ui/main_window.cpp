@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "ui/about_window.h"
+#include "ui/add_base_dialog.h"
 #include "ui/base_editor.h"
 #include "ui/control_names.h"
 #include "ui/import_base.h"
@@ -156,6 +157,8 @@ void MainW::BuildMenu() {
   add(QStringLiteral("Редактор базы..."), MenuCommand::BaseEditor);
   menu_->addSeparator();
   add(QStringLiteral("Импорт..."), MenuCommand::Import);
+  add(QStringLiteral("Добавить базу..."), MenuCommand::AddBase);
+  add(QStringLiteral("Сохранить базу в архив..."), MenuCommand::SendBase);
   add(QStringLiteral("Параметры..."), MenuCommand::Settings);
   menu_->addSeparator();
   add(QStringLiteral("Выход"), MenuCommand::Exit);
@@ -252,6 +255,14 @@ void MainW::RunMenuCommand(MenuCommand command) {
       break;
     case MenuCommand::Import:
       OpenImport();
+      break;
+    case MenuCommand::AddBase: {
+      AddBaseDialog dialog(core_, this);
+      dialog.exec();
+      break;
+    }
+    case MenuCommand::SendBase:
+      SendBaseFromMenu(core_, this);
       break;
     case MenuCommand::Settings:
       OpenSettingsDialog();

@@ -29,6 +29,8 @@ enum class MenuCommand {
   ForgetLastAnswer,
   BaseEditor,
   Import,
+  AddBase,
+  SendBase,
   Settings,
   Exit,
 };

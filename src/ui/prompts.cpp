@@ -142,4 +142,25 @@ std::optional<QString> ChooseOpenFile(QWidget* parent, const QString& title, con
   return dialog.selectedFiles().first();
 }
 
+std::optional<QString> ChooseFolder(QWidget* parent, const QString& title) {
+  if (Hook()) {
+    const QVariant answer = Hook()({PromptRecord::File, QString(), title});
+    return answer.isValid() ? std::optional<QString>(answer.toString()) : std::nullopt;
+  }
+  const QString folder = QFileDialog::getExistingDirectory(
+      parent, title, QString(), QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+  return folder.isEmpty() ? std::nullopt : std::optional<QString>(folder);
+}
+
+std::optional<QString> ChooseSaveFile(QWidget* parent, const QString& title,
+                                      const QString& filters, const QString& proposed) {
+  if (Hook()) {
+    const QVariant answer = Hook()({PromptRecord::File, filters, title});
+    return answer.isValid() ? std::optional<QString>(answer.toString()) : std::nullopt;
+  }
+  const QString file = QFileDialog::getSaveFileName(parent, title, proposed, filters, nullptr,
+                                                    QFileDialog::DontUseNativeDialog);
+  return file.isEmpty() ? std::nullopt : std::optional<QString>(file);
+}
+
 }  // namespace pvx::ui

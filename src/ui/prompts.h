@@ -37,6 +37,12 @@ int32_t ChooseColour(QWidget* parent, const QString& title, int32_t startBgr);
 std::optional<QString> ChooseOpenFile(QWidget* parent, const QString& title, const QString& filters,
                                       QString* chosenFilter = nullptr);
 
+// Folder chooser, and file-save chooser proposing `proposed` (it asks before replacing a
+// file). Cancel gives nothing. The test hook answers them as file choosers.
+std::optional<QString> ChooseFolder(QWidget* parent, const QString& title);
+std::optional<QString> ChooseSaveFile(QWidget* parent, const QString& title,
+                                      const QString& filters, const QString& proposed);
+
 // Test hook: when set, every prompt and chooser asks it instead of showing a box.
 struct PromptRecord {
   enum Kind { Question, Warning, Error, Font, Colour, File, WarningBox } kind;

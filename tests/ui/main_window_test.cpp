@@ -358,6 +358,7 @@ class MainWindowTest : public QObject {
     AppFixture app;
     MainW& w = app.Started();
     w.resize(500, 420);
+    w.move(w.x(), 0);  // room below the status bar for the whole menu, which opens there
     QString title;
     QPoint at;
     bool pressed = false;
@@ -394,7 +395,10 @@ class MainWindowTest : public QObject {
                                  QStringLiteral("Перезагрузить базу"),
                                  QStringLiteral("Забыть последний ответ\tCtrl+D"),
                                  QStringLiteral("Редактор базы..."), "-",
-                                 QStringLiteral("Импорт..."), QStringLiteral("Параметры..."), "-",
+                                 QStringLiteral("Импорт..."),
+                                 QStringLiteral("Добавить базу..."),
+                                 QStringLiteral("Сохранить базу в архив..."),
+                                 QStringLiteral("Параметры..."), "-",
                                  QStringLiteral("Выход")}));
   }
 
