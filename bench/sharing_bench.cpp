@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "app/base_sharing.h"
-#include "app/base_tool.h"
+#include "cli/base_tool.h"
 #include "base/pair_commit.h"
 #include "base/shipped_base.h"
 #include "common/file_commit.h"

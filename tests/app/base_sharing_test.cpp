@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base_tool.h"
+#include "support/tool_run.h"
 #include "common/folder_lock.h"
 #include "support/temp_folder.h"
 
@@ -25,16 +25,8 @@ namespace fs = std::filesystem;
 using test::TempFolder;
 using test::W1251;
 
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-ToolRun Tool(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = RunBaseTool(args, out, err);
-  return {status, out.str(), err.str()};
-}
+using test::ToolRun;
+constexpr auto Tool = test::BaseTool;
 
 // Every entry below `root`, hidden ones and links included, as relative paths.
 std::set<std::string> Tree(const fs::path& root) {
