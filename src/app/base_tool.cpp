@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string_view>
 #include <system_error>
 
@@ -89,11 +91,16 @@ bool Load(const fs::path& folder, Base& base, bool forWriting, std::ostream& err
     return false;
   }
   base.folder = folder;
-  if (forWriting) {
-    if (const FsError e = OpenBaseFolder(folder, base.lock); e != FsError::None) {
-      err << kName << "cannot change the base in " << Quoted(folder) << ": " << Reason(e) << '\n';
-      return false;
-    }
+  // Readers share the lock and writers hold it alone, so that no reader sees a pair half
+  // written; a change record this program did not make is set aside, told of, and passed by.
+  const FsError e =
+      forWriting ? OpenBaseFolder(folder, base.lock) : OpenBaseForReading(folder, base.lock);
+  if (e == FsError::ForeignRecord) {
+    err << kName << Quoted(folder) << ": " << Reason(e) << '\n';
+  } else if (e != FsError::None) {
+    err << kName << "cannot " << (forWriting ? "change" : "read") << " the base in "
+        << Quoted(folder) << ": " << Reason(e) << '\n';
+    return false;
   }
   const Places inFolder(folder);
   base.sentPath = inFolder.AppFile(kSentList);
@@ -122,6 +129,13 @@ bool Save(const Base& base, std::span<const std::string_view> sentBytes,
     err << kName << "cannot write the base into " << Quoted(base.folder) << ": " << Reason(e)
         << "; it is left as it was\n";
     return false;
+  }
+  for (const auto& [path, bytes] : {std::pair{&base.sentPath, &base.sentBytes},
+                                    std::pair{&base.wordPath, &base.wordBytes}}) {
+    if (HasLfLineEnds(*bytes)) {
+      err << kName << path->filename().string()
+          << " ended its lines with LF alone; it is written with CR LF now\n";
+    }
   }
   return true;
 }
@@ -312,6 +326,25 @@ int Find(const Base& base, const std::vector<std::string>& words, std::ostream& 
   return 0;
 }
 
+
+// A command whose arguments are checked.
+int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const std::string& command = args[0];
+  Base base;
+  if (!Load(args[1], base, command == "repair" || command == "forget", err)) return 1;
+  const std::vector<std::string> texts(args.begin() + 2, args.end());
+  if (command == "stats") return Stats(base, out);
+  if (command == "check") return Check(base, out);
+  if (command == "repair") return Repair(base, out, err);
+  if (command == "forget") return Forget(base, texts, out, err);
+  if (command == "find") return Find(base, texts, out, err);
+  const BaseLines lines(base);
+  std::string exported;
+  ExportBase(lines.sentences, lines.keywords, exported);
+  out << exported;
+  return 0;
+}
+
 }  // namespace
 
 int RunBaseTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -337,19 +370,16 @@ int RunBaseTool(const std::vector<std::string>& args, std::ostream& out, std::os
   }
   if (!takesTexts && args.size() > 2) return wrong("unexpected argument '" + args[2] + "'");
 
-  Base base;
-  if (!Load(args[1], base, command == "repair" || command == "forget", err)) return 1;
-  const std::vector<std::string> texts(args.begin() + 2, args.end());
-  if (command == "stats") return Stats(base, out);
-  if (command == "check") return Check(base, out);
-  if (command == "repair") return Repair(base, out, err);
-  if (command == "forget") return Forget(base, texts, out, err);
-  if (command == "find") return Find(base, texts, out, err);
-  const BaseLines lines(base);
-  std::string exported;
-  ExportBase(lines.sentences, lines.keywords, exported);
-  out << exported;
-  return 0;
+  // Memory running out at any point (a base larger than the memory the tool may have) ends the
+  // command before its commit, or after it is made: never with the base half written.
+  try {
+    return RunCommand(args, out, err);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  err << kName << "not enough memory to " << command << " the base in " << Quoted(args[1])
+      << "; nothing was written\n";
+  return 1;
 }
 
 }  // namespace pvx

@@ -75,6 +75,14 @@ std::string_view FsErrorReason(FsError e) {
       return "it is a pipe or a device that gives more than the most that is read from one";
     case FsError::OutOfMemory:
       return "not enough memory";
+    case FsError::ForeignRecord:
+      return "it held a change record that this program did not make; the record was not "
+             "followed but set aside as .pvx-commit-*.refused, and the base is left as it is";
+    case FsError::PendingChange:
+      return "a change that was interrupted after it was made is pending, and the folder cannot "
+             "be written to finish it (a read-only medium?)";
+    case FsError::NoLocking:
+      return "the file system cannot lock the folder (a network file system without locks?)";
     case FsError::Other:
       break;
   }
@@ -108,6 +116,16 @@ std::string_view FsErrorReasonRussian(FsError e) {
       return "Файл слишком велик: из канала или устройства читается не более 1 ГБ.";
     case FsError::OutOfMemory:
       return "Не хватило памяти.";
+    case FsError::ForeignRecord:
+      return "В папке была запись о незавершённом изменении, сделанная не этой программой. "
+             "Она не выполнена, а отложена под именем .pvx-commit-*.refused; база оставлена "
+             "как есть.";
+    case FsError::PendingChange:
+      return "Изменение базы было прервано после того, как оно было сделано, и ждёт "
+             "завершения, а в папку нельзя записать (носитель только для чтения?).";
+    case FsError::NoLocking:
+      return "Файловая система не умеет блокировать папку (сетевая файловая система без "
+             "блокировок?).";
     case FsError::Other:
       break;
   }

@@ -20,6 +20,9 @@ enum class FsError {
   Other,         // an input/output error, not a regular file, ...
   TooLarge,      // input without a size of its own (a pipe, a device) ran past its limit
   OutOfMemory,   // the memory to hold the file could not be had
+  ForeignRecord,  // a change record this program did not make was found and set aside
+  PendingChange,  // a change interrupted after it was made waits for a folder that can be written
+  NoLocking,      // the file system cannot lock the folder (some network file systems)
 };
 
 // Maps an errno value to the kind of failure. A full device is told apart from a full inode

@@ -312,7 +312,9 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
       err << kName << Quoted(folder) << " is not a folder; without --append a new base is made\n";
       return 1;
     }
-    if (const FsError e = OpenBaseFolder(target, lock, env); e != FsError::None) {
+    if (const FsError e = OpenBaseFolder(target, lock, env); e == FsError::ForeignRecord) {
+      err << kName << Quoted(folder) << ": " << Reason(e) << '\n';
+    } else if (e != FsError::None) {
       err << kName << "cannot write the base into " << Quoted(folder) << ": " << Reason(e) << '\n';
       return 1;
     }
