@@ -165,11 +165,17 @@ mkdir -p "$readers"
 cp -r "$work/ref-append" "$readers/big"
 # A fault for repair to mend: an id that names no sentence.
 printf '\xef\xeb\xee\xf5\xee>999999999-\r\n' >>"$readers/big/WordList.dat"
-declare -A command=(
-  [forget]="$base_tool forget TARGET Привет"
-  [repair]="$base_tool repair TARGET"
-  [append]="$importer --append --two-keys $dialogue TARGET"
-)
+# A sentence of the dialogue to forget, as the base holds it.
+forget_text=$(sed -n 3p "$readers/big/SentList.dat" | tr -d '\r' | iconv -f CP1251 -t UTF-8)
+# Becomes the writer of kind $1 on the base in $2 (run it in a subshell), so that a kill
+# reaches the writer itself.
+write_kind() {
+  case $1 in
+    forget) exec "$base_tool" forget "$2" "$forget_text" ;;
+    repair) exec "$base_tool" repair "$2" ;;
+    append) exec "$importer" --append --two-keys "$dialogue" "$2" ;;
+  esac
+}
 declare -A took_ms seen_kills
 for kind in forget repair append; do
   cp -r "$readers/big" "$readers/new-$kind"
@@ -178,12 +184,12 @@ for kind in forget repair append; do
   for _ in 1 2 3; do
     rm -rf "$readers/time" && cp -r "$readers/big" "$readers/time"
     started=$(now_ms)
-    ${command[$kind]//TARGET/$readers/time} >/dev/null 2>&1
+    (write_kind "$kind" "$readers/time") >/dev/null 2>&1
     took=$(($(now_ms) - started))
     if [ -z "$best" ] || [ "$took" -lt "$best" ]; then best=$took; fi
   done
   took_ms[$kind]=$best
-  ${command[$kind]//TARGET/$readers/new-$kind} >/dev/null 2>&1
+  (write_kind "$kind" "$readers/new-$kind") >/dev/null 2>&1
   "$base_tool" export "$readers/new-$kind" >"$readers/new-$kind.txt"
   if cmp -s "$readers/old.txt" "$readers/new-$kind.txt"; then
     echo "kill_test: $kind changed nothing, so a kill during it shows nothing" >&2
@@ -193,7 +199,7 @@ for kind in forget repair append; do
   while [ "${seen_kills[$kind]}" -lt "$kills" ]; do
     target="$readers/target"
     rm -rf "$target" && cp -r "$readers/big" "$target"
-    ${command[$kind]//TARGET/$target} >/dev/null 2>&1 &
+    write_kind "$kind" "$target" >/dev/null 2>&1 &
     pid=$!
     sleep "$(awk -v ms="$best" -v r=$RANDOM 'BEGIN { printf "%.3f", ms * 1.1 * r / 32768 / 1000 }')"
     kill_now "$pid"

@@ -130,8 +130,8 @@ bool Save(const Base& base, std::span<const std::string_view> sentBytes,
         << "; it is left as it was\n";
     return false;
   }
-  for (const auto& [path, bytes] : {std::pair{&base.sentPath, &base.sentBytes},
-                                    std::pair{&base.wordPath, &base.wordBytes}}) {
+  for (const auto& [path, bytes] :
+       {std::pair{&base.sentPath, &base.sentBytes}, std::pair{&base.wordPath, &base.wordBytes}}) {
     if (HasLfLineEnds(*bytes)) {
       err << kName << path->filename().string()
           << " ended its lines with LF alone; it is written with CR LF now\n";
@@ -326,7 +326,6 @@ int Find(const Base& base, const std::vector<std::string>& words, std::ostream& 
   return 0;
 }
 
-
 // A command whose arguments are checked.
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const std::string& command = args[0];
@@ -377,7 +376,7 @@ int RunBaseTool(const std::vector<std::string>& args, std::ostream& out, std::os
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }
-  err << kName << "not enough memory to " << command << " the base in " << Quoted(args[1])
+  err << kName << "not enough memory to run " << command << " on the base in " << Quoted(args[1])
       << "; nothing was written\n";
   return 1;
 }

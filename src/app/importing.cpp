@@ -180,8 +180,8 @@ void Core::Importing(const std::filesystem::path& Import, const std::string& Exp
       e == FsError::Locked || e == FsError::NoLocking) {
     return abandon(WithCause(text::kImportBaseLocked, e), false);
   } else if (e == FsError::ForeignRecord) {
-    window_.ErrorBox(W(text::kForeignRecordIn) + Utf8ToCp1251(target->filename().string()) +
-                         "]. " + W(FsErrorReasonRussian(e)),
+    window_.ErrorBox(W(text::kForeignRecordIn) + Utf8ToCp1251(target->filename().string()) + "]. " +
+                         W(FsErrorReasonRussian(e)),
                      ImportTitle());
   }
   if (importLock_.Held()) importFolder_ = *target;
@@ -215,9 +215,9 @@ void Core::Importing(const std::filesystem::path& Import, const std::string& Exp
   // Every pair is learned into the working copy in memory; both files are replaced once at
   // the end.
   DialogProgress progress(window_, dialog);
-  const ImportOutcome outcome = RunImport(
-      {Import, replies, workingCopy, workingCopy, twoKeys, repeatCheck, kInputLimit, {}}, state_,
-      &progress, env_);
+  const ImportOutcome outcome =
+      RunImport({Import, replies, workingCopy, workingCopy, twoKeys, repeatCheck, kInputLimit, {}},
+                state_, &progress, env_);
   static_assert(kInputLimit == size_t{1} << 30, "the message names the limit");
   if (outcome.error == FsError::OutOfMemory) return abandon(W(text::kImportOutOfMemory), true);
   switch (outcome.step) {

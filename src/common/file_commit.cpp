@@ -120,8 +120,8 @@ std::optional<fs::path> FileOf(const Scope& scope, std::string_view text, bool r
     const fs::path file = scope.folder / fs::path(std::string(text));
     if (IsOwn(scope.own, text)) return file;
     // A link of the folder that leads to another name in the folder.
-    if (!removal && std::find(scope.targets.begin(), scope.targets.end(), file) !=
-                        scope.targets.end()) {
+    if (!removal &&
+        std::find(scope.targets.begin(), scope.targets.end(), file) != scope.targets.end()) {
       return file;
     }
     return std::nullopt;
@@ -191,8 +191,8 @@ Record ParseRecord(std::string_view text, const Scope& scope) {
     pos = at + 1;
     Entry entry;
     const std::optional<fs::path> file = FileOf(scope, fileText, removal);
-    const std::optional<fs::path> temp = file && !removal ? TempOf(scope, *file, tempText)
-                                                          : std::nullopt;
+    const std::optional<fs::path> temp =
+        file && !removal ? TempOf(scope, *file, tempText) : std::nullopt;
     if (!file || (!removal && !temp) || record.entries.size() == kMostEntries) {
       record.foreign = true;
       return record;
@@ -499,8 +499,8 @@ FsError RecoverFolder(const fs::path& folder, OwnNames own, bool leaveForeign, E
 bool CommitPending(const fs::path& folder, OwnNames own, Env& env) {
   bool found = false;
   Record record;
-  return ReadRecord(env, folder, own, found, record) == FsError::None && found &&
-         !record.foreign && record.committed;
+  return ReadRecord(env, folder, own, found, record) == FsError::None && found && !record.foreign &&
+         record.committed;
 }
 
 void RemoveAbandonedStaging(const fs::path& parent, Env& env) {

@@ -80,8 +80,8 @@ namespace {
 bool IsHexTemp(std::string_view name, size_t head) {
   constexpr std::string_view kEnd = ".tmp";
   constexpr size_t kHex = 16;
-  return name.size() == head + kHex + kEnd.size() &&
-         name.substr(head + kHex) == kEnd && IsHex(name.substr(head, kHex));
+  return name.size() == head + kHex + kEnd.size() && name.substr(head + kHex) == kEnd &&
+         IsHex(name.substr(head, kHex));
 }
 
 }  // namespace

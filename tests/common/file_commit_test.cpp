@@ -106,7 +106,9 @@ class Trial {
     return CommitFiles(dir_ / "app", changes, kOwn, env);
   }
 
-  FsError Recover(Env& env = Env::Default()) { return RecoverFolder(dir_ / "app", kOwn, false, env); }
+  FsError Recover(Env& env = Env::Default()) {
+    return RecoverFolder(dir_ / "app", kOwn, false, env);
+  }
 
   State Now() const {
     State now;
@@ -396,10 +398,9 @@ TEST(RecoverFolderTest, RemovesWhatInterruptedWritesLeftAndNothingElse) {
   EXPECT_EQ(RecoverFolder(dir.path(), kOwn, false), FsError::None);
   EXPECT_EQ(Names(dir.path()),
             (std::vector<std::string>{".Base.backup", ".config.abcdef", ".notes.tmp",
-                                      ".pvx-0123456789abcdef.tmp.bak",
-                                      ".pvx-born-00112233445566cc", ".pvx-new-0011223344556677x",
-                                      ".pvx-new-00112233445566AA", ".pvx-new-99887766554433aa",
-                                      "SentList.dat"}));
+                                      ".pvx-0123456789abcdef.tmp.bak", ".pvx-born-00112233445566cc",
+                                      ".pvx-new-0011223344556677x", ".pvx-new-00112233445566AA",
+                                      ".pvx-new-99887766554433aa", "SentList.dat"}));
   live.Release();
   RemoveAbandonedStaging(dir.path());
   EXPECT_FALSE(dir.Exists(".pvx-new-99887766554433aa"));

@@ -19,7 +19,9 @@ struct SplitCase {
 
 class SplitLinesTest : public ::testing::TestWithParam<SplitCase> {};
 
-TEST_P(SplitLinesTest, FollowsTheLineRules) { EXPECT_EQ(SplitLines(GetParam().bytes), GetParam().lines); }
+TEST_P(SplitLinesTest, FollowsTheLineRules) {
+  EXPECT_EQ(SplitLines(GetParam().bytes), GetParam().lines);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SplitLinesTest,

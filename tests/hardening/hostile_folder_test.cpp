@@ -48,7 +48,9 @@ std::map<std::string, std::string> Snapshot(const fs::path& root) {
   return all;
 }
 
-std::string P(std::string_view path) { return std::to_string(path.size()) + ":" + std::string(path); }
+std::string P(std::string_view path) {
+  return std::to_string(path.size()) + ":" + std::string(path);
+}
 
 // A crafted record, given the folder it is put into and the victim outside.
 struct Record {
@@ -93,8 +95,8 @@ std::vector<Record> Records() {
        }},
       {"MoreAfterTheCommittedLine",
        [](auto&, auto&) {
-         return kHead + "remove " + P("SentList.dat") + "\n" + kDone + "remove " +
-                P("notes.txt") + "\n";
+         return kHead + "remove " + P("SentList.dat") + "\n" + kDone + "remove " + P("notes.txt") +
+                "\n";
        }},
       {"Torn", [](auto&, auto&) { return kHead + "put 25:.pvx-01234"; }},
       {"Oversized",
@@ -209,7 +211,9 @@ std::vector<Opener> Openers() {
          Import({"--append", (w.app / "d.txt").string(), (w.app / "BaseDefault").string()});
        }},
       {"ImportNewBeside",
-       [](World& w) { Import({(w.app / "d.txt").string(), (w.app / "BaseNew").string()}); }},
+       [](World& w) {
+         Import({(w.app / "d.txt").string(), (w.app / "BaseNew").string()});
+       }},
   };
   for (const char* command : {"stats", "check", "repair", "export"}) {
     all.push_back({command, [command](World& w) {
