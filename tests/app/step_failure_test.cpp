@@ -15,6 +15,7 @@
 #include "base/opening.h"
 #include "common/file_commit.h"
 #include "common/texts.h"
+#include "engine/working_base.h"
 #include "import/import_tool.h"
 #include "support/fake_window.h"
 #include "support/pair_states.h"
@@ -89,6 +90,17 @@ const std::vector<Operation>& Operations() {
          });
        },
        "BaseDefault"},
+      {"EditorOk",
+       [](const fs::path& app, Env& env, bool& reported) {
+         RunCore(app, env, reported, [](Core& core, test::FakeWindow&) {
+           WorkingBase edited;
+           if (!core.CopyWorkingCopy(edited)) return;
+           edited.Assign({test::W1251("Привет"), test::W1251("Отредактировано")},
+                         {test::W1251("Привет>1-"), test::W1251("правка>2-")});
+           core.ReplaceWorkingCopy(edited);
+         });
+       },
+       ""},
       {"ImportAppend",
        [](const fs::path& app, Env& env, bool& reported) {
          RunCore(app, env, reported, [&](Core& core, test::FakeWindow&) {

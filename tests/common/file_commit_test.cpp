@@ -444,6 +444,36 @@ TEST(CreateFolderTest, AFailureOrCrashAtAnyStepLeavesNoFolderOrTheWholeOne) {
   }
 }
 
+TEST(CreateFolderTest, AFailureThenACrashAtALaterStepLeavesNoFolderOrTheWholeOne) {
+  const std::vector<FileChange> files{{"SentList.dat", {kNewSent}, false},
+                                      {"WordList.dat", {kNewWord}, false}};
+  size_t steps = 0;
+  {
+    TempFolder dir = TempFolder::InMemory();
+    FaultEnv counting;
+    ASSERT_EQ(CreateFolderWithFiles(dir / "BaseNew", files, counting), FsError::None);
+    steps = counting.Steps();
+  }
+  for (size_t n = 1; n <= steps; ++n) {
+    for (size_t m = n + 1;; ++m) {
+      SCOPED_TRACE("failing step " + std::to_string(n) + ", crash at step " + std::to_string(m));
+      TempFolder dir = TempFolder::InMemory();
+      FaultEnv env;
+      env.FailAt(n, FsError::NoInodes);
+      env.CrashAt(m);
+      CreateFolderWithFiles(dir / "BaseNew", files, env);
+      RemoveAbandonedStaging(dir.path());
+      const std::vector<std::string> names = Names(dir.path());
+      EXPECT_TRUE(names.empty() || names == std::vector<std::string>{"BaseNew"});
+      if (!names.empty()) {
+        EXPECT_EQ(dir.Read("BaseNew/SentList.dat"), kNewSent);
+        EXPECT_EQ(dir.Read("BaseNew/WordList.dat"), kNewWord);
+      }
+      if (!env.Crashed()) break;
+    }
+  }
+}
+
 TEST(CreateFolderTest, LeavesAnExistingEntryAloneAndFollowsTheUmask) {
   TempFolder dir;
   dir.Write("BaseOld/SentList.dat", "kept");
