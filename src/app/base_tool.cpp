@@ -73,6 +73,7 @@ std::optional<std::string> ArgumentText(const std::string& arg) {
 // changes the base holds its folder's lock from the reading to the writing, so that no other
 // run's change is lost in between.
 struct Base {
+  Env* env = nullptr;  // every step of the file system the command takes
   fs::path folder, sentPath, wordPath;
   FolderLock lock;
   std::string sentBytes, wordBytes;
@@ -84,17 +85,19 @@ struct BaseLines {
   std::vector<std::string_view> sentences, keywords;
 };
 
-bool Load(const fs::path& folder, Base& base, bool forWriting, std::ostream& err) {
+bool Load(const fs::path& folder, Base& base, bool forWriting, Env& env, std::ostream& err) {
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
     err << kName << "the base folder " << Quoted(folder) << " does not exist\n";
     return false;
   }
   base.folder = folder;
+  base.env = &env;
+  base.lock = FolderLock(env);
   // Readers share the lock and writers hold it alone, so that no reader sees a pair half
   // written; a change record this program did not make is set aside, told of, and passed by.
-  const FsError e =
-      forWriting ? OpenBaseFolder(folder, base.lock) : OpenBaseForReading(folder, base.lock);
+  const FsError e = forWriting ? OpenBaseFolder(folder, base.lock, env)
+                               : OpenBaseForReading(folder, base.lock, env);
   if (e == FsError::ForeignRecord) {
     err << kName << Quoted(folder) << ": " << Reason(e) << '\n';
   } else if (e != FsError::None) {
@@ -124,7 +127,8 @@ bool Load(const fs::path& folder, Base& base, bool forWriting, std::ostream& err
 // both new ones once it is next opened.
 bool Save(const Base& base, std::span<const std::string_view> sentBytes,
           std::span<const std::string_view> wordBytes, std::ostream& err) {
-  const FsError e = CommitPair({base.folder, base.sentPath, base.wordPath}, sentBytes, wordBytes);
+  const FsError e =
+      CommitPair({base.folder, base.sentPath, base.wordPath}, sentBytes, wordBytes, *base.env);
   if (e != FsError::None) {
     err << kName << "cannot write the base into " << Quoted(base.folder) << ": " << Reason(e)
         << "; it is left as it was\n";
@@ -327,10 +331,11 @@ int Find(const Base& base, const std::vector<std::string>& words, std::ostream& 
 }
 
 // A command whose arguments are checked.
-int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               Env& env) {
   const std::string& command = args[0];
   Base base;
-  if (!Load(args[1], base, command == "repair" || command == "forget", err)) return 1;
+  if (!Load(args[1], base, command == "repair" || command == "forget", env, err)) return 1;
   const std::vector<std::string> texts(args.begin() + 2, args.end());
   if (command == "stats") return Stats(base, out);
   if (command == "check") return Check(base, out);
@@ -346,7 +351,8 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
 
 }  // namespace
 
-int RunBaseTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunBaseTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                Env& env) {
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
     out << kUsage;
     return 0;
@@ -372,7 +378,7 @@ int RunBaseTool(const std::vector<std::string>& args, std::ostream& out, std::os
   // Memory running out at any point (a base larger than the memory the tool may have) ends the
   // command before its commit, or after it is made: never with the base half written.
   try {
-    return RunCommand(args, out, err);
+    return RunCommand(args, out, err, env);
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }

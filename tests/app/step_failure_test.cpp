@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/base_tool.h"
 #include "app/core.h"
 #include "base/opening.h"
 #include "common/file_commit.h"
@@ -117,6 +118,19 @@ const std::vector<Operation>& Operations() {
          });
        },
        "BaseNeu"},
+      {"BaseToolForget",
+       [](const fs::path& app, Env& env, bool& reported) {
+         std::ostringstream out, err;
+         reported = RunBaseTool({"forget", (app / "BaseTool").string(), "Хорошая погода"}, out, err,
+                                env) != 0;
+       },
+       "BaseTool"},
+      {"BaseToolRepair",
+       [](const fs::path& app, Env& env, bool& reported) {
+         std::ostringstream out, err;
+         reported = RunBaseTool({"repair", (app / "BaseFaulty").string()}, out, err, env) != 0;
+       },
+       "BaseFaulty"},
       {"ToolAppend",
        [](const fs::path& app, Env& env, bool& reported) {
          reported = RunTool(app, env, {"--append", "--two-keys"}, "BaseTool") != 0;
@@ -140,6 +154,8 @@ void Lay(const TempFolder& dir) {
   dir.Write("app/BaseDefault/WordList.dat", kStoredWords);
   dir.Write("app/BaseTool/SentList.dat", kStoredSent);
   dir.Write("app/BaseTool/WordList.dat", kStoredWords);
+  dir.Write("app/BaseFaulty/SentList.dat", kStoredSent);
+  dir.Write("app/BaseFaulty/WordList.dat", kStoredWords + "пусто>9-\r\n");
   dir.Write("app/SentList.BAK", "older backup\r\n");
   dir.Write("app/WordList.BAK", "older backup>1-\r\n");
   dir.Write("app/SentList.bk1", "older staging\r\n");
