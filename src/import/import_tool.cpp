@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "base/places.h"
 #include "common/file_commit.h"
 #include "common/folder_lock.h"
+#include "common/line_list.h"
 #include "common/text_file.h"
 #include "common/texts.h"
 #include "engine/state.h"
@@ -229,6 +231,16 @@ std::optional<Options> Parse(const std::vector<std::string>& args, std::ostream&
 
 namespace {
 
+// Whether a base file ends its lines with LF alone, told by its beginning (the base itself is
+// read by the import).
+bool EndsLinesWithLf(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string head(64 * 1024, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  return HasLfLineEnds(head);
+}
+
 int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
             bool progressBar, Env& env, size_t inputLimit) {
   const auto started = std::chrono::steady_clock::now();
@@ -297,6 +309,7 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   job.inputLimit = inputLimit;
   FolderLock lock(env);
   std::error_code ec;
+  std::vector<std::string> lfFiles;  // files of the base that end their lines with LF alone
   if (options->append) {
     const std::filesystem::file_status status = std::filesystem::status(folder, ec);
     if (status.type() == std::filesystem::file_type::not_found) {
@@ -327,6 +340,9 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
       return 1;
     }
     job.storeTo = *job.addTo;
+    for (const std::filesystem::path* file : {&job.addTo->sentList, &job.addTo->wordList}) {
+      if (EndsLinesWithLf(*file)) lfFiles.push_back(file->filename().string());
+    }
   } else {
     // The name and the folder it goes into are checked before anything is learned.
     const std::filesystem::path parent =
@@ -382,6 +398,9 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   }
   progress.Finish();
   const ImportCounts& counts = outcome.counts;
+  for (const std::string& name : lfFiles) {
+    err << kName << name << " ended its lines with LF alone; it is written with CR LF now\n";
+  }
 
   if (isSource) {
     out << found() << ", learned " << counts.pairsLearned << " pairs, added "
