@@ -18,6 +18,7 @@
 #include "app/window_port.h"
 #include "base/pair_commit.h"
 #include "base/places.h"
+#include "common/folder_lock.h"
 #include "common/text_file.h"
 #include "engine/random.h"
 #include "support/quiet_window.h"
@@ -95,7 +96,7 @@ int main() {
   core.State().Question = gen.Phrase();
 
   constexpr int kRepetitions = 40;
-  std::vector<double> turns, floors, commits;
+  std::vector<double> turns, floors, commits, sharedTurns;
   for (int r = 0; r < kRepetitions; ++r) {
     // The floor: read both files once and replace both once.
     auto start = Clock::now();
@@ -117,12 +118,25 @@ int main() {
     start = Clock::now();
     core.Turn();
     turns.push_back(Ms(Clock::now() - start));
+
+    // A turn whose reading takes the folder's lock shared, as readers of a base do.
+    window.input = gen.Phrase();
+    start = Clock::now();
+    {
+      pvx::FolderLock reading;
+      reading.TakeShared(folder, std::chrono::milliseconds(0));
+      core.Turn();
+    }
+    sharedTurns.push_back(Ms(Clock::now() - start));
   }
   const double turn = Median(turns), floor = Median(floors), commit = Median(commits);
   std::printf("working copy: %d sentences, %d keyword lines\n", kSentences, kKeywords);
   std::printf("turn  (median of %d): %8.2f ms\n", kRepetitions, turn);
   std::printf("floor (median of %d): %8.2f ms\n", kRepetitions, floor);
   std::printf("ratio turn/floor:     %8.2f (target <= 2)\n", turn / floor);
+  const double shared = Median(sharedTurns);
+  std::printf("turn with the shared lock taken: %8.2f ms, %.2f times the floor (target <= 2)\n",
+              shared, shared / floor);
   std::printf(
       "floor with both files committed together (median of %d): %8.2f ms,\n"
       "  the cost of changing them as one: %+.2f ms (%.2f times the floor)\n",
@@ -130,5 +144,5 @@ int main() {
 
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
-  return turn / floor <= 2 ? 0 : 1;
+  return turn / floor <= 2 && shared / floor <= 2 ? 0 : 1;
 }

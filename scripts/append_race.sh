@@ -4,14 +4,23 @@
 # exit 1 and learned nothing, and the base is exactly what the successful runs, one after the
 # other in the order they wrote it, make of the old base.
 #
-#   scripts/append_race.sh [RUNS] [PARLOVEX_IMPORT]
+# While they run, READS reading commands ("parlovex-base check", one after the other) read the
+# base: each must see a whole base, which is sound (never a fault that is not there); one that
+# waited in vain for the writers says so and is counted apart.
 #
-# RUNS (default 20) imports at once. The tool defaults to build/parlovex-import.
+#   scripts/append_race.sh [RUNS] [PARLOVEX_IMPORT] [READS] [PARLOVEX_BASE]
+#
+# RUNS (default 20) imports at once, READS (default 100) checks. The tools default to those of
+# build/.
 set -euo pipefail
 
 runs=${1:-20}
 importer=${2:-build/parlovex-import}
-[ -x "$importer" ] || { echo "append_race: no program $importer (build first)" >&2; exit 2; }
+reads=${3:-100}
+checker=${4:-build/parlovex-base}
+for program in "$importer" "$checker"; do
+  [ -x "$program" ] || { echo "append_race: no program $program (build first)" >&2; exit 2; }
+done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/pvx-race-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -40,6 +49,21 @@ for ((r = 1; r <= runs; r++)); do
     >"$work/out$r.log" 2>"$work/err$r.log" &
   pids+=($!)
 done
+# The readers, from the moment the writers start.
+(
+  for ((i = 1; i <= reads; i++)); do
+    status=0
+    "$checker" check "$work/base" >"$work/read.out" 2>"$work/read.err" || status=$?
+    if [ $status -eq 0 ] && grep -q "^the base is sound$" "$work/read.out"; then
+      echo sound
+    elif [ $status -eq 1 ] && grep -q "locked by another run" "$work/read.err"; then
+      echo locked
+    else
+      echo "fault $i: status $status: $(head -c 300 "$work/read.out" "$work/read.err")"
+    fi
+  done >"$work/reads.log"
+) &
+reader=$!
 succeeded=()
 failed=0
 for ((r = 1; r <= runs; r++)); do
@@ -62,6 +86,15 @@ for ((r = 1; r <= runs; r++)); do
       ;;
   esac
 done
+
+wait "$reader"
+sound=$(grep -c '^sound$' "$work/reads.log" || true)
+locked=$(grep -c '^locked$' "$work/reads.log" || true)
+if grep -q '^fault' "$work/reads.log"; then
+  echo "append_race: a reading command saw a fault that is not there:" >&2
+  grep '^fault' "$work/reads.log" | head -n 5 >&2
+  exit 1
+fi
 
 # The order in which the successful runs wrote the base: where their first answers stand.
 order=$(for r in "${succeeded[@]}"; do
@@ -91,4 +124,5 @@ if [ -n "$leftovers" ]; then
   exit 1
 fi
 echo "append_race: $runs appends at once: ${#succeeded[@]} learned all their pairs, $failed" \
-     "failed with exit 1 (locked); the base holds exactly the pairs of the successful runs"
+     "failed with exit 1 (locked); the base holds exactly the pairs of the successful runs;" \
+     "$reads checks meanwhile: $sound saw a sound base, $locked waited in vain, 0 false faults"

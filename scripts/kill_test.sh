@@ -5,17 +5,23 @@
 # operation or both as they are after it (never one of each, never torn), and that nothing an
 # interrupted write made is left in the folders.
 #
-#   scripts/kill_test.sh [KILLS] [CORE_LOOP] [PARLOVEX_IMPORT]
+# Last, "forget" and "repair" of the base tool and an append of the import tool are killed,
+# and a reading command ("parlovex-base export") is the first to open the folder after each
+# kill: what it reads is the old pair or the new one, never one file of each.
+#
+#   scripts/kill_test.sh [KILLS] [CORE_LOOP] [PARLOVEX_IMPORT] [PARLOVEX_BASE]
 #
 # KILLS (default 200) is the least number of kills in the middle of each kind of operation:
-# turns, saves, loads with backups, appends and new bases in the program object, and appends
-# and new bases by the tool. The programs default to those of build/.
+# turns, saves, loads with backups, appends and new bases in the program object, appends and
+# new bases by the tool, and forget, repair and append followed by a reader. The programs
+# default to those of build/.
 set -euo pipefail
 
 kills=${1:-200}
 core_loop=${2:-build/tests/hardening/kill/core_loop}
 importer=${3:-build/parlovex-import}
-for program in "$core_loop" "$importer"; do
+base_tool=${4:-build/parlovex-base}
+for program in "$core_loop" "$importer" "$base_tool"; do
   [ -x "$program" ] || { echo "kill_test: no program $program (build first)" >&2; exit 2; }
 done
 
@@ -152,3 +158,63 @@ while [ "${tool[new]}" -lt "$kills" ] || [ "${tool[append]}" -lt "$kills" ]; do
 done
 echo "kill_test: the tool killed ${tool[new]} times making a new base and ${tool[append]} times" \
      "appending ($caught while writing the base, run ${run_ms} ms); every pair whole, nothing left"
+
+# --- Writers killed, then a reader: forget, repair and an append.
+readers="$work/readers"
+mkdir -p "$readers"
+cp -r "$work/ref-append" "$readers/big"
+# A fault for repair to mend: an id that names no sentence.
+printf '\xef\xeb\xee\xf5\xee>999999999-\r\n' >>"$readers/big/WordList.dat"
+# A sentence of the dialogue to forget, as the base holds it.
+forget_text=$(sed -n 3p "$readers/big/SentList.dat" | tr -d '\r' | iconv -f CP1251 -t UTF-8)
+# Becomes the writer of kind $1 on the base in $2 (run it in a subshell), so that a kill
+# reaches the writer itself.
+write_kind() {
+  case $1 in
+    forget) exec "$base_tool" forget "$2" "$forget_text" ;;
+    repair) exec "$base_tool" repair "$2" ;;
+    append) exec "$importer" --append --two-keys "$dialogue" "$2" ;;
+  esac
+}
+declare -A took_ms seen_kills
+for kind in forget repair append; do
+  cp -r "$readers/big" "$readers/new-$kind"
+  "$base_tool" export "$readers/big" >"$readers/old.txt"
+  best=
+  for _ in 1 2 3; do
+    rm -rf "$readers/time" && cp -r "$readers/big" "$readers/time"
+    started=$(now_ms)
+    (write_kind "$kind" "$readers/time") >/dev/null 2>&1
+    took=$(($(now_ms) - started))
+    if [ -z "$best" ] || [ "$took" -lt "$best" ]; then best=$took; fi
+  done
+  took_ms[$kind]=$best
+  (write_kind "$kind" "$readers/new-$kind") >/dev/null 2>&1
+  "$base_tool" export "$readers/new-$kind" >"$readers/new-$kind.txt"
+  if cmp -s "$readers/old.txt" "$readers/new-$kind.txt"; then
+    echo "kill_test: $kind changed nothing, so a kill during it shows nothing" >&2
+    exit 1
+  fi
+  seen_kills[$kind]=0
+  while [ "${seen_kills[$kind]}" -lt "$kills" ]; do
+    target="$readers/target"
+    rm -rf "$target" && cp -r "$readers/big" "$target"
+    write_kind "$kind" "$target" >/dev/null 2>&1 &
+    pid=$!
+    sleep "$(awk -v ms="$best" -v r=$RANDOM 'BEGIN { printf "%.3f", ms * 1.1 * r / 32768 / 1000 }')"
+    kill_now "$pid"
+    if ! "$base_tool" export "$target" >"$readers/seen.txt" 2>"$readers/seen.err"; then
+      echo "kill_test: $kind killed, then export failed: $(cat "$readers/seen.err")" >&2
+      exit 1
+    fi
+    if ! cmp -s "$readers/seen.txt" "$readers/old.txt" &&
+       ! cmp -s "$readers/seen.txt" "$readers/new-$kind.txt"; then
+      echo "kill_test: $kind killed, then a reader saw neither the old pair nor the new one" >&2
+      exit 1
+    fi
+    seen_kills[$kind]=$((${seen_kills[$kind]} + 1))
+  done
+done
+echo "kill_test: killed ${seen_kills[forget]} times in forget (${took_ms[forget]} ms)," \
+     "${seen_kills[repair]} in repair (${took_ms[repair]} ms) and ${seen_kills[append]} in an" \
+     "append (${took_ms[append]} ms), each followed by export: 0 mixed pairs seen"

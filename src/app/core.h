@@ -160,8 +160,13 @@ class Core {
   std::filesystem::path importFolder_;
 
   // Locks the stored base folder `folder` for one storage step and settles it, unless the
-  // running import holds it already.
-  FsError LockStored(const std::filesystem::path& folder, FolderLock& lock);
+  // running import holds it already: for reading its files shared with other readers, or for
+  // writing them alone. A change record there that is not ours is set aside and told of in a
+  // box, and the step goes on.
+  FsError LockStored(const std::filesystem::path& folder, FolderLock& lock, bool forReading);
+  // Tells of a stored base that could not be opened for a step, by the cause that the user can
+  // act on (another run writing it, a change pending on a read-only medium, no locks).
+  void TellUnopened(std::string_view what, FsError opened);
 };
 
 }  // namespace pvx

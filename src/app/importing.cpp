@@ -10,9 +10,11 @@
 #include <string_view>
 
 #include "app/core.h"
+#include "app/storage_texts.h"
 #include "base/opening.h"
 #include "base/pair_commit.h"
 #include "common/not_text.h"
+#include "common/cp1251.h"
 #include "common/text_file.h"
 #include "common/texts.h"
 #include "engine/working_base.h"
@@ -206,8 +208,13 @@ void Core::Importing(const std::filesystem::path& Import, const std::string& Exp
       core.importFolder_.clear();
     }
   } unlock{*this};
-  if (const FsError e = OpenBaseFolder(*target, importLock_, env_); e == FsError::Locked) {
+  if (const FsError e = OpenBaseFolder(*target, importLock_, env_);
+      e == FsError::Locked || e == FsError::NoLocking) {
     return abandon(WithCause(text::kImportBaseLocked, e), false);
+  } else if (e == FsError::ForeignRecord) {
+    window_.ErrorBox(W(text::kForeignRecordIn) + Utf8ToCp1251(target->filename().string()) + "]. " +
+                         W(FsErrorReasonRussian(e)),
+                     ImportTitle());
   }
   if (importLock_.Held()) importFolder_ = *target;
 

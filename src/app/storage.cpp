@@ -13,7 +13,7 @@
 #include "app/storage_texts.h"
 #include "base/opening.h"
 #include "base/pair_commit.h"
-#include "common/file_commit.h"
+#include "common/cp1251.h"
 #include "common/text_file.h"
 #include "common/texts.h"
 
@@ -40,17 +40,25 @@ void NoteCopy(FailureRecord& failure, const PairCopy& copy) {
   failure.Note(copy.sent != FsError::None ? copy.sent : copy.write);
 }
 
-// The working copy's files, removed together.
-FsError RemovePair(const PairPaths& pair, Env& env) {
-  const FileChange gone[] = {{pair.sent, {}, true}, {pair.word, {}, true}};
-  return CommitFiles(pair.folder, gone, env);
-}
-
 }  // namespace
 
-FsError Core::LockStored(const std::filesystem::path& folder, FolderLock& lock) {
+FsError Core::LockStored(const std::filesystem::path& folder, FolderLock& lock, bool forReading) {
   if (importLock_.Held() && folder == importFolder_) return FsError::None;
-  return OpenBaseFolder(folder, lock, env_);
+  const FsError e =
+      forReading ? OpenBaseForReading(folder, lock, env_) : OpenBaseFolder(folder, lock, env_);
+  if (e != FsError::ForeignRecord) return e;
+  window_.ErrorBox(W(text::kForeignRecordIn) + Utf8ToCp1251(folder.filename().string()) + "]. " +
+                       W(FsErrorReasonRussian(e)),
+                   std::string(text::kTitle));
+  return FsError::None;
+}
+
+void Core::TellUnopened(std::string_view what, FsError opened) {
+  if (opened == FsError::Locked || opened == FsError::PendingChange ||
+      opened == FsError::NoLocking) {
+    window_.ErrorBox(W(what) + state_.BaseName + "]. " + W(FsErrorReasonRussian(opened)),
+                     std::string(text::kTitle));
+  }
 }
 
 void Core::CopyBase() {
@@ -60,7 +68,7 @@ void Core::CopyBase() {
   FsError opened = FsError::FileNotFound;
   {
     FolderLock lock(env_);
-    if (folder) opened = LockStored(*folder, lock);
+    if (folder) opened = LockStored(*folder, lock, true);
     PairCopy copy;
     if (opened == FsError::None) {
       copy = CopyPair(PairIn(*folder, kBaseFiles), working, true, env_);
@@ -75,11 +83,7 @@ void Core::CopyBase() {
     }
     NoteCopy(failure_, copy);
   }
-  if (opened == FsError::Locked) {
-    window_.ErrorBox(
-        W(text::kCannotLoadBase) + state_.BaseName + "]. " + W(FsErrorReasonRussian(opened)),
-        std::string(text::kTitle));
-  }
+  TellUnopened(text::kCannotLoadBase, opened);
   // The settings dialog may load another base (re-entering the loader and this operation); what
   // follows uses the name and the backup switch that it left.
   if (failure_.Last() == FsError::FileNotFound) window_.OpenSettingsDialog();
@@ -95,14 +99,10 @@ void Core::UpdQuest() {
   // The stored folder is not made when it is missing: such a save writes nothing.
   const auto folder = places_.StoredBase(state_.BaseName);
   FolderLock lock(env_);
-  const FsError opened = folder ? LockStored(*folder, lock) : FsError::FileNotFound;
+  const FsError opened = folder ? LockStored(*folder, lock, false) : FsError::FileNotFound;
   if (opened != FsError::None) {
     failure_.Note(AsReadFailure(opened));
-    if (opened == FsError::Locked) {
-      window_.ErrorBox(
-          W(text::kCannotSaveBase) + state_.BaseName + "]. " + W(FsErrorReasonRussian(opened)),
-          std::string(text::kTitle));
-    }
+    TellUnopened(text::kCannotSaveBase, opened);
     return;
   }
   NoteCopy(failure_, CopyPair(PairIn(places_.ApplicationFolder(), kBaseFiles),
@@ -112,7 +112,7 @@ void Core::UpdQuest() {
 void Core::CBak() {
   const auto folder = places_.StoredBase(state_.BaseName);
   FolderLock lock(env_);
-  const FsError opened = folder ? LockStored(*folder, lock) : FsError::FileNotFound;
+  const FsError opened = folder ? LockStored(*folder, lock, true) : FsError::FileNotFound;
   if (opened != FsError::None) {
     failure_.Note(AsReadFailure(opened));
     return;
@@ -125,7 +125,7 @@ void Core::appendCopy(const std::string& path) {
   const PairPaths working = PairIn(places_.ApplicationFolder(), kBaseFiles);
   const auto folder = places_.StoredBase(path);
   FolderLock lock(env_);
-  const FsError opened = folder ? LockStored(*folder, lock) : FsError::FileNotFound;
+  const FsError opened = folder ? LockStored(*folder, lock, true) : FsError::FileNotFound;
   if (opened != FsError::None) {
     failure_.Note(RemovePair(working, env_));
     failure_.Note(AsReadFailure(opened));

@@ -10,6 +10,13 @@ namespace pvx::text {
 inline constexpr std::string_view kCannotLoadBase = "Не удалось загрузить базу [";
 inline constexpr std::string_view kCannotSaveBase = "Не удалось сохранить базу [";
 
+// A stored base that held a change record this program did not make: its folder's name in
+// brackets follows, then the cause; the step goes on with the base as it is.
+inline constexpr std::string_view kForeignRecordIn = "Папка базы [";
+
+// The application folder held such a record; the cause follows.
+inline constexpr std::string_view kForeignRecordHere = "Папка программы. ";
+
 // A second window started in the same application folder.
 inline constexpr std::string_view kAlreadyRunning =
     "Parlovex уже открыт в этой папке программы. В одной папке может работать только одно окно, "

@@ -55,7 +55,7 @@ bool Core::CopyWorkingCopy(WorkingBase& copy) {
 
 bool Core::ReplaceWorkingCopy(const WorkingBase& edited) {
   if (base_ && !ReleaseWorkingCopy()) return false;
-  if (edited.Save(places_.AppFile(kSentList), places_.AppFile(kWordList)) != FsError::None) {
+  if (edited.Save(places_.AppFile(kSentList), places_.AppFile(kWordList), env_) != FsError::None) {
     window_.ErrorBox(W(text::kCannotWriteEdits), std::string(text::kTitle));
     return false;
   }

@@ -17,9 +17,20 @@ inline constexpr std::chrono::milliseconds kBaseLockWait{3000};
 
 // Takes the lock of the application folder without waiting (Locked when another window holds
 // it), then settles the folder and every stored base in it that no other run is writing.
-// A failure to settle is returned with the lock held.
+// A failure to settle is returned with the lock held; a change record there that is not ours
+// (ForeignRecord) is set aside in the application folder, and left in a stored base until it
+// is opened by OpenBaseFolder.
 FsError OpenApplicationFolder(const std::filesystem::path& folder, FolderLock& lock,
                               Env& env = Env::Default());
+
+// The same for reading a stored base: the lock is taken shared with other readers (a writer
+// waited for as above), and a record that an interrupted writer left is settled first, under
+// the writer's lock. Where the folder cannot be written to settle it (a read-only medium), its
+// files are read as they are when the interrupted change was not yet made (the record left
+// them so), and PendingChange tells that one was made and cannot be finished there: a reader
+// never sees one file old and the other new.
+FsError OpenBaseForReading(const std::filesystem::path& folder, FolderLock& lock,
+                           Env& env = Env::Default());
 
 // Takes the lock of a stored base folder for writing, waiting up to kBaseLockWait (Locked when
 // another run still writes it then), and settles the folder. A failure to settle is returned

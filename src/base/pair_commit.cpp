@@ -16,12 +16,17 @@ FsError CommitPair(const PairPaths& pair, std::span<const std::string_view> sent
       {pair.sent, {sentParts.begin(), sentParts.end()}, false},
       {pair.word, {wordParts.begin(), wordParts.end()}, false},
   };
-  return CommitFiles(pair.folder, changes, env);
+  return CommitFiles(pair.folder, changes, kPairFiles, env);
 }
 
 FsError CommitPair(const PairPaths& pair, std::string_view sent, std::string_view word, Env& env) {
   return CommitPair(pair, std::span<const std::string_view>(&sent, 1),
                     std::span<const std::string_view>(&word, 1), env);
+}
+
+FsError RemovePair(const PairPaths& pair, Env& env) {
+  const FileChange gone[] = {{pair.sent, {}, true}, {pair.word, {}, true}};
+  return CommitFiles(pair.folder, gone, kPairFiles, env);
 }
 
 PairCopy CopyPair(const PairPaths& from, const PairPaths& to, bool removeUnread, Env& env) {
@@ -35,7 +40,7 @@ PairCopy CopyPair(const PairPaths& from, const PairPaths& to, bool removeUnread,
       {to.word, {word}, outcome.word != FsError::None},
       {to.sent, {sent}, outcome.sent != FsError::None},
   };
-  outcome.write = CommitFiles(to.folder, changes, env);
+  outcome.write = CommitFiles(to.folder, changes, kPairFiles, env);
   return outcome;
 }
 

@@ -38,6 +38,9 @@ FsError CommitPair(const PairPaths& pair, std::span<const std::string_view> sent
 FsError CommitPair(const PairPaths& pair, std::string_view sent, std::string_view word,
                    Env& env = Env::Default());
 
+// Removes both files of the pair together.
+FsError RemovePair(const PairPaths& pair, Env& env = Env::Default());
+
 // What copying a pair came to: the reading of each source file, and the writing.
 struct PairCopy {
   FsError word = FsError::None;

@@ -20,6 +20,11 @@ inline constexpr std::string_view kWordStaging = "WordList.bk1";
 inline constexpr std::string_view kSettingsName = "PVX.ini";
 inline constexpr std::string_view kBasePrefix = "Base";
 
+// The files that commits change, in the application folder and in the base folders: what
+// recovery may take from a change record there (common/file_commit.h).
+inline constexpr std::string_view kPairFiles[] = {kSentList,   kWordList,    kSentBackup,
+                                                  kWordBackup, kSentStaging, kWordStaging};
+
 class Places {
  public:
   explicit Places(std::filesystem::path applicationFolder);

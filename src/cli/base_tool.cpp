@@ -2,16 +2,18 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string_view>
 #include <system_error>
 
 #include "app/fault_texts.h"
-#include "cli/sharing_tool.h"
 #include "base/opening.h"
 #include "base/pair_commit.h"
 #include "base/places.h"
+#include "cli/sharing_tool.h"
 #include "cli/tool_common.h"
 #include "common/cp1251.h"
 #include "common/file_pieces.h"
@@ -80,6 +82,7 @@ std::optional<std::string> ArgumentText(const std::string& arg) {
 // changes the base holds its folder's lock from the reading to the writing, so that no other
 // run's change is lost in between.
 struct Base {
+  Env* env = nullptr;  // every step of the file system the command takes
   fs::path folder, sentPath, wordPath;
   FolderLock lock;
   std::string sentBytes, wordBytes;
@@ -91,14 +94,22 @@ struct BaseLines {
   std::vector<std::string_view> sentences, keywords;
 };
 
-bool Load(const fs::path& folder, Base& base, bool forWriting, const ToolVoice& voice) {
+bool Load(const fs::path& folder, Base& base, bool forWriting, Env& env,
+          const ToolVoice& voice) {
   if (!CheckBaseFolder(voice, folder)) return false;
   base.folder = folder;
-  if (forWriting) {
-    if (const FsError e = OpenBaseFolder(folder, base.lock); e != FsError::None) {
-      voice.Say() << "cannot change the base in " << Quoted(folder) << ": " << Reason(e) << '\n';
-      return false;
-    }
+  base.env = &env;
+  base.lock = FolderLock(env);
+  // Readers share the lock and writers hold it alone, so that no reader sees a pair half
+  // written; a change record this program did not make is set aside, told of, and passed by.
+  const FsError e = forWriting ? OpenBaseFolder(folder, base.lock, env)
+                               : OpenBaseForReading(folder, base.lock, env);
+  if (e == FsError::ForeignRecord) {
+    voice.Say() << Quoted(folder) << ": " << Reason(e) << '\n';
+  } else if (e != FsError::None) {
+    voice.Say() << "cannot " << (forWriting ? "change" : "read") << " the base in "
+                << Quoted(folder) << ": " << Reason(e) << '\n';
+    return false;
   }
   if (!CheckHoldsBase(voice, folder, base.sentPath, base.wordPath)) return false;
   for (auto [path, bytes] :
@@ -115,11 +126,19 @@ bool Load(const fs::path& folder, Base& base, bool forWriting, const ToolVoice& 
 // both new ones once it is next opened.
 bool Save(const Base& base, std::span<const std::string_view> sentBytes,
           std::span<const std::string_view> wordBytes, const ToolVoice& voice) {
-  const FsError e = CommitPair({base.folder, base.sentPath, base.wordPath}, sentBytes, wordBytes);
+  const FsError e =
+      CommitPair({base.folder, base.sentPath, base.wordPath}, sentBytes, wordBytes, *base.env);
   if (e != FsError::None) {
     voice.Say() << "cannot write the base into " << Quoted(base.folder) << ": " << Reason(e)
                 << "; it is left as it was\n";
     return false;
+  }
+  for (const auto& [path, bytes] :
+       {std::pair{&base.sentPath, &base.sentBytes}, std::pair{&base.wordPath, &base.wordBytes}}) {
+    if (HasLfLineEnds(*bytes)) {
+      voice.Say() << path->filename().string()
+                  << " ended its lines with LF alone; it is written with CR LF now\n";
+    }
   }
   return true;
 }
@@ -286,52 +305,68 @@ int Find(const Base& base, const std::vector<std::string>& words, const ToolVoic
   return kToolDone;
 }
 
-}  // namespace
+// A command whose arguments are checked; its exit status before the output is checked.
+int RunCommand(const std::vector<std::string>& args, const ToolVoice& voice, Env& env) {
+  const std::string& command = args[0];
+  if (IsSharingCommand(command)) return RunSharingCommand(args, voice);
+  Base base;
+  if (!Load(args[1], base, command == "repair" || command == "forget", env, voice)) {
+    return kToolFailed;
+  }
+  const std::vector<std::string> texts(args.begin() + 2, args.end());
+  std::ostream& out = voice.Out();
+  if (command == "stats") return Stats(base, out);
+  if (command == "check") return Check(base, out);
+  if (command == "repair") return Repair(base, voice);
+  if (command == "forget") return Forget(base, texts, voice);
+  if (command == "find") return Find(base, texts, voice);
+  const BaseLines lines(base);
+  std::string exported;
+  ExportBase(lines.sentences, lines.keywords, exported);
+  out << exported;
+  return kToolDone;
+}
 
-int RunBaseTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const ToolVoice voice(kName, kUsage, out, err);
-  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) return voice.Help();
-  if (args.empty()) return voice.Wrong("expected a command and a base folder");
+// Why the arguments do not make a command, or nothing when they do.
+std::optional<std::string> WrongArguments(const std::vector<std::string>& args) {
+  if (args.empty()) return "expected a command and a base folder";
   const std::string& command = args[0];
   if (IsSharingCommand(command)) {
     if (args.size() != 3 || args[1].empty() || args[2].empty()) {
-      return voice.Wrong("'" + command + "' takes two arguments");
+      return "'" + command + "' takes two arguments";
     }
-    return voice.Finish(RunSharingCommand(args, voice));
+    return std::nullopt;
   }
   const bool takesTexts = command == "forget" || command == "find";
   if (!takesTexts && command != "stats" && command != "check" && command != "repair" &&
       command != "export") {
-    return voice.Wrong("unknown command '" + command + "'");
+    return "unknown command '" + command + "'";
   }
-  if (args.size() < 2 || args[1].empty()) return voice.Wrong("expected a base folder");
+  if (args.size() < 2 || args[1].empty()) return "expected a base folder";
   if (takesTexts && args.size() < 3) {
-    return voice.Wrong(command == "forget" ? "expected the texts to forget"
-                                           : "expected the words to find");
+    return command == "forget" ? "expected the texts to forget" : "expected the words to find";
   }
-  if (!takesTexts && args.size() > 2) return voice.Wrong("unexpected argument '" + args[2] + "'");
+  if (!takesTexts && args.size() > 2) return "unexpected argument '" + args[2] + "'";
+  return std::nullopt;
+}
 
-  Base base;
-  if (!Load(args[1], base, command == "repair" || command == "forget", voice)) return kToolFailed;
-  const std::vector<std::string> texts(args.begin() + 2, args.end());
-  int status = kToolDone;
-  if (command == "stats") {
-    status = Stats(base, out);
-  } else if (command == "check") {
-    status = Check(base, out);
-  } else if (command == "repair") {
-    status = Repair(base, voice);
-  } else if (command == "forget") {
-    status = Forget(base, texts, voice);
-  } else if (command == "find") {
-    status = Find(base, texts, voice);
-  } else {
-    const BaseLines lines(base);
-    std::string exported;
-    ExportBase(lines.sentences, lines.keywords, exported);
-    out << exported;
+}  // namespace
+
+int RunBaseTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                Env& env) {
+  const ToolVoice voice(kName, kUsage, out, err);
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) return voice.Help();
+  if (const std::optional<std::string> why = WrongArguments(args)) return voice.Wrong(*why);
+  // Memory running out at any point (a base larger than the memory the tool may have) ends the
+  // command before its commit, or after it is made: never with the base half written.
+  try {
+    return voice.Finish(RunCommand(args, voice, env));
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
   }
-  return voice.Finish(status);
+  voice.Say() << "not enough memory to run " << args[0] << " on the base in " << Quoted(args[1])
+              << "; nothing was written\n";
+  return kToolFailed;
 }
 
 }  // namespace pvx

@@ -10,12 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "common/env.h"
+
 namespace pvx {
 
 // Runs the tool with its arguments (without the program name). Results go to `out`, messages
 // to `err`. Returns the exit status: 0 on success, 1 when the command failed (the base cannot
 // be read or written, `check` found faults, `forget` or `find` found no sentence, standard
 // output could not be written), 2 for wrong arguments. A failed command has written nothing.
-int RunBaseTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// Every step of the file system goes through `env`.
+int RunBaseTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                Env& env = Env::Default());
 
 }  // namespace pvx

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "cli/tool_common.h"
 #include "common/file_commit.h"
 #include "common/folder_lock.h"
+#include "common/line_list.h"
 #include "common/text_file.h"
 #include "engine/state.h"
 #include "import/decoding_report.h"
@@ -219,7 +221,7 @@ std::optional<Options> ReadArguments(const std::vector<std::string>& args, const
 // the folder it goes into are checked before anything is learned. False when the target cannot
 // be used (a message has been written).
 bool ChooseTarget(const Options& options, const ToolVoice& voice, Env& env, FolderLock& lock,
-                  ImportJob& job) {
+                  ImportJob& job, std::vector<std::string>& lfFiles) {
   const std::filesystem::path folder = options.folder;
   const std::filesystem::path target = folder.has_filename() ? folder : folder.parent_path();
   std::error_code ec;
@@ -227,7 +229,9 @@ bool ChooseTarget(const Options& options, const ToolVoice& voice, Env& env, Fold
     if (!CheckBaseFolder(voice, folder, " is not a folder; without --append a new base is made")) {
       return false;
     }
-    if (const FsError e = OpenBaseFolder(target, lock, env); e != FsError::None) {
+    if (const FsError e = OpenBaseFolder(target, lock, env); e == FsError::ForeignRecord) {
+      voice.Say() << Quoted(folder) << ": " << Reason(e) << '\n';
+    } else if (e != FsError::None) {
       voice.Say() << "cannot write the base into " << Quoted(folder) << ": " << Reason(e) << '\n';
       return false;
     }
@@ -238,6 +242,9 @@ bool ChooseTarget(const Options& options, const ToolVoice& voice, Env& env, Fold
     job.keepIn = std::filesystem::absolute(target, ec).parent_path();
     job.addTo = files;
     job.storeTo = files;
+    for (const std::filesystem::path* file : {&files.sentList, &files.wordList}) {
+      if (EndsLinesWithLf(*file)) lfFiles.push_back(file->filename().string());
+    }
     return true;
   }
   const std::filesystem::path parent =
@@ -275,6 +282,16 @@ std::string SecondsSince(std::chrono::steady_clock::time_point started) {
   std::snprintf(time, sizeof time, "%.2f",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
   return time;
+}
+
+// Whether a base file ends its lines with LF alone, told by its beginning (the base itself is
+// read by the import).
+bool EndsLinesWithLf(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string head(64 * 1024, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  return HasLfLineEnds(head);
 }
 
 // What reading a book, subtitles or a chat found.
@@ -374,15 +391,41 @@ int RunTool(const std::vector<std::string>& args, const ToolVoice& voice, bool p
   job.repeatCheck = options->repeatCheck;
   job.inputLimit = inputLimit;
   FolderLock lock(env);
-  if (!ChooseTarget(*options, voice, env, lock, job)) return kToolFailed;
+// Whether a base file ends its lines with LF alone, told by its beginning (the base itself is
+// read by the import).
+bool EndsLinesWithLf(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string head(64 * 1024, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  return HasLfLineEnds(head);
+}
+
+  std::vector<std::string> lfFiles;  // files of the base that end their lines with LF alone
+  if (!ChooseTarget(*options, voice, env, lock, job, lfFiles)) return kToolFailed;
   ConversationState state;
   const ImportOutcome outcome = RunImport(job, state, &progress, env);
-  if (outcome.step == ImportStep::Done) progress.Finish();
+  if (outcome.step == ImportStep::Done) {
+    progress.Finish();
+    for (const std::string& name : lfFiles) {
+      voice.Say() << name << " ended its lines with LF alone; it is written with CR LF now\n";
+    }
+  }
   if (outcome.keepError != FsError::None) {
     voice.Say() << "warning: cannot keep the base as it was in " << kSentStaging << " and "
                 << kWordStaging << " in " << Quoted(job.keepIn) << ": " << Reason(outcome.keepError)
                 << '\n';
   }
+// Whether a base file ends its lines with LF alone, told by its beginning (the base itself is
+// read by the import).
+bool EndsLinesWithLf(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string head(64 * 1024, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  return HasLfLineEnds(head);
+}
+
   return Report(outcome, *options, isSource ? &replies : nullptr, voice, inputLimit, started);
 }
 

@@ -165,15 +165,21 @@ class PosixEnv final : public Env {
     return error == 0 ? FsError::None : PathFailure(error, path);
   }
 
-  FsError LockFolder(const std::filesystem::path& path, int& handle) override {
+  FsError LockFolder(const std::filesystem::path& path, bool shared, int& handle) override {
     handle = ::open(OrDot(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (handle < 0) return PathFailure(errno, path);
-    while (::flock(handle, LOCK_EX | LOCK_NB) != 0) {
+    while (::flock(handle, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
       if (errno == EINTR) continue;
       const int error = errno;
       ::close(handle);
       handle = -1;
-      return error == EWOULDBLOCK ? FsError::Locked : PathFailure(error, path);
+      if (error == EWOULDBLOCK) return FsError::Locked;
+      // A network file system that emulates these locks by record locks refuses a writer's
+      // lock on a folder, which opens for reading only; others have no locks at all.
+      if (error == EBADF || error == ENOLCK || error == EOPNOTSUPP || error == EINVAL) {
+        return FsError::NoLocking;
+      }
+      return PathFailure(error, path);
     }
     return FsError::None;
   }

@@ -69,9 +69,11 @@ class Env {
   virtual FsError ListFolder(const std::filesystem::path& path,
                              std::vector<std::string>& names) = 0;
 
-  // Takes the lock of a folder without waiting: Locked when another holder has it. The system
-  // releases it with Unlock, and when the process ends in any way.
-  virtual FsError LockFolder(const std::filesystem::path& path, int& handle) = 0;
+  // Takes the lock of a folder without waiting: Locked when another holder has it. A `shared`
+  // lock is held by any number of readers at once, and excludes a writer's lock, which is
+  // held alone. A file system that cannot lock a folder is NoLocking. The system releases it
+  // with Unlock, and when the process ends in any way.
+  virtual FsError LockFolder(const std::filesystem::path& path, bool shared, int& handle) = 0;
   virtual void Unlock(int handle) = 0;
 };
 

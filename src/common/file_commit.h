@@ -24,6 +24,14 @@
 //   remove <file>
 //   committed
 //
+// A record may come with a folder from anywhere, so recovery follows one only where it names
+// what a commit of that folder makes: the folder's own files (the names its callers give), the
+// files that those lead to by their symbolic links as they are at recovery, and temporary
+// files of our naming beside them; never "..", never another absolute path. Any other record
+// (or one that is not a regular file, oversized or not of this form) is not followed: it is set
+// aside as ".pvx-commit-<16 hex digits>.refused" and ForeignRecord tells of it, the files left
+// as they are. A hidden folder is removed only under our exact staging names.
+//
 // A folder is changed by one writer at a time: callers hold the folder's lock
 // (common/folder_lock.h) around a commit and around RecoverFolder.
 #pragma once
@@ -39,6 +47,10 @@ namespace pvx {
 
 inline constexpr std::string_view kCommitRecordName = ".pvx-commit";
 
+// The names of the files that the commits of a folder change, matched without regard to
+// letter case.
+using OwnNames = std::span<const std::string_view>;
+
 // One file of a commit.
 struct FileChange {
   std::filesystem::path file;           // a file of the folder
@@ -47,10 +59,11 @@ struct FileChange {
 };
 
 // Changes the files of `folder` together. On failure before the commit is made nothing has
-// changed; a failure after it (a rename that fails twice) leaves the record, and the next
-// RecoverFolder completes the change. A record left by an earlier run is settled first.
+// changed. Once it is made it counts as done, even if putting it in place still fails (a
+// rename that fails twice): the record stays, and the next RecoverFolder completes the change.
+// A record left by an earlier run is settled first.
 FsError CommitFiles(const std::filesystem::path& folder, std::span<const FileChange> changes,
-                    Env& env = Env::Default());
+                    OwnNames own, Env& env = Env::Default());
 
 // Makes the new folder `folder` holding the given files (by the names of their `file`), whole
 // or not at all: the files are written into a hidden staging folder beside it, which is
@@ -61,8 +74,14 @@ FsError CreateFolderWithFiles(const std::filesystem::path& folder,
 
 // Settles what an interrupted write left in `folder`: the record of a commit is rolled forward
 // or back, and leftover temporary files and the staging folders of interrupted new folders
-// (those no running writer holds) are removed.
-FsError RecoverFolder(const std::filesystem::path& folder, Env& env = Env::Default());
+// (those no running writer holds) are removed. A record that is not followed is set aside, or
+// with `leaveForeign` left where it is (to be set aside when the folder is acted on): either
+// way ForeignRecord.
+FsError RecoverFolder(const std::filesystem::path& folder, OwnNames own, bool leaveForeign,
+                      Env& env = Env::Default());
+
+// Whether `folder` holds the record of a commit that is made and not yet all in place.
+bool CommitPending(const std::filesystem::path& folder, OwnNames own, Env& env = Env::Default());
 
 // Only the staging folders of interrupted new folders in `parent`: safe in a folder whose
 // lock the caller does not hold, since a staging folder is locked while it is written.

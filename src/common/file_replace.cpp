@@ -6,6 +6,8 @@
 #include <random>
 #include <string>
 
+#include "common/cp1251.h"
+
 namespace pvx {
 
 namespace {
@@ -21,44 +23,48 @@ bool IsHex(std::string_view s) {
 
 }  // namespace
 
-FsError FindReplaceTarget(Env& env, const std::filesystem::path& path, ReplaceTarget& out) {
-  out = ReplaceTarget{};
+FsError FollowLinks(Env& env, const std::filesystem::path& path, std::filesystem::path& out,
+                    EntryInfo& info) {
   std::filesystem::path file = path;
   for (int links = 0;; ++links) {
-    EntryInfo info;
     const FsError e = env.Inspect(file, info);
-    if (e == FsError::FileNotFound) {
-      out.file = file;  // a new file, or the missing end of a link: made there
+    if (e != FsError::None && e != FsError::FileNotFound) return e;
+    if (e == FsError::FileNotFound || info.kind != EntryKind::Link) {
+      out = file;
       return FsError::None;
     }
-    if (e != FsError::None) return e;
-    if (info.kind == EntryKind::Link) {
-      if (links == kMostLinks) return FsError::Other;
-      std::string text;
-      if (const FsError r = env.ReadLink(file, text); r != FsError::None) return r;
-      const std::filesystem::path next(text);
-      file = next.is_absolute() ? next : file.parent_path() / next;
-      continue;
-    }
-    if (info.kind == EntryKind::Other) {
-      // A pipe or another special file where a file belongs was never readable as one: a new
-      // regular file takes its place, with the usual permission bits.
-      out.file = file;
-      return FsError::None;
-    }
-    if (info.kind != EntryKind::File) return FsError::Other;
-    if (const FsError w = env.MayWrite(file); w != FsError::None) return w;
-    // Root may write anything; a file that no one may write, or another user's file for
-    // anyone but root, is still its owner's decision.
-    const unsigned user = ::geteuid();
-    if ((info.mode & 0222) == 0 || (user != 0 && info.uid != user)) return FsError::NoPermission;
+    if (links == kMostLinks) return FsError::Other;
+    std::string text;
+    if (const FsError r = env.ReadLink(file, text); r != FsError::None) return r;
+    const std::filesystem::path next(text);
+    file = next.is_absolute() ? next : file.parent_path() / next;
+  }
+}
+
+FsError FindReplaceTarget(Env& env, const std::filesystem::path& path, ReplaceTarget& out) {
+  out = ReplaceTarget{};
+  std::filesystem::path file;
+  EntryInfo info;
+  if (const FsError e = FollowLinks(env, path, file, info); e != FsError::None) return e;
+  // A new file, or the missing end of a link, is made there. A pipe or another special file
+  // where a file belongs was never readable as one: a new regular file takes its place, with
+  // the usual permission bits.
+  if (info.kind == EntryKind::Missing || info.kind == EntryKind::Other) {
     out.file = file;
-    out.exists = true;
-    out.mode = info.mode;
-    out.uid = info.uid;
-    out.gid = info.gid;
     return FsError::None;
   }
+  if (info.kind != EntryKind::File) return FsError::Other;
+  if (const FsError w = env.MayWrite(file); w != FsError::None) return w;
+  // Root may write anything; a file that no one may write, or another user's file for
+  // anyone but root, is still its owner's decision.
+  const unsigned user = ::geteuid();
+  if ((info.mode & 0222) == 0 || (user != 0 && info.uid != user)) return FsError::NoPermission;
+  out.file = file;
+  out.exists = true;
+  out.mode = info.mode;
+  out.uid = info.uid;
+  out.gid = info.gid;
+  return FsError::None;
 }
 
 std::filesystem::path TempPathIn(const std::filesystem::path& folder) {
@@ -68,18 +74,27 @@ std::filesystem::path TempPathIn(const std::filesystem::path& folder) {
   return folder / std::string(name);
 }
 
-bool IsTempName(std::string_view name) {
+namespace {
+
+// Whether `name` is `head` followed by 16 hexadecimal digits and ".tmp".
+bool IsHexTemp(std::string_view name, size_t head) {
   constexpr std::string_view kEnd = ".tmp";
   constexpr size_t kHex = 16;
-  if (name.size() < 1 + kHex + kEnd.size() || name[0] != '.' ||
-      name.substr(name.size() - kEnd.size()) != kEnd) {
-    return false;
-  }
-  const std::string_view hex = name.substr(name.size() - kEnd.size() - kHex, kHex);
-  const std::string_view head = name.substr(0, name.size() - kEnd.size() - kHex);
-  if (!IsHex(hex)) return false;
-  // ".pvx-<hex>.tmp", or ".<name>.<hex>.tmp" as earlier versions named them.
-  return head == ".pvx-" || (head.size() >= 3 && head.back() == '.');
+  return name.size() == head + kHex + kEnd.size() && name.substr(head + kHex) == kEnd &&
+         IsHex(name.substr(head, kHex));
+}
+
+}  // namespace
+
+bool IsTempName(std::string_view name) {
+  constexpr std::string_view kHead = ".pvx-";
+  return name.substr(0, kHead.size()) == kHead && IsHexTemp(name, kHead.size());
+}
+
+bool IsEarlierTempName(std::string_view name, std::string_view file) {
+  const size_t head = file.size() + 2;
+  return !file.empty() && name.size() > head && name[0] == '.' && name[head - 1] == '.' &&
+         Lower1251(name.substr(1, file.size())) == Lower1251(file) && IsHexTemp(name, head);
 }
 
 FsError WriteTemp(Env& env, const ReplaceTarget& target, const std::filesystem::path& temp,

@@ -29,6 +29,11 @@ struct ReplaceTarget {
   unsigned gid = 0;
 };
 
+// Where `path` leads through its symbolic links: the first entry of the chain that is not a
+// link, or the missing end of a link.
+FsError FollowLinks(Env& env, const std::filesystem::path& path, std::filesystem::path& out,
+                    EntryInfo& info);
+
 // Follows `path` through its symbolic links and checks that what it names may be replaced:
 // a regular file that this process may write, or nothing yet (a file to be made). A folder or
 // another kind of entry is Other.
@@ -37,9 +42,11 @@ FsError FindReplaceTarget(Env& env, const std::filesystem::path& path, ReplaceTa
 // A temporary name in `folder` that no file is likely to have.
 std::filesystem::path TempPathIn(const std::filesystem::path& folder);
 
-// Whether a file name is one of those temporary names, or one of the names that earlier
-// versions gave their temporary files (".<file name>.<16 hex digits>.tmp").
+// Whether a file name is one of those temporary names.
 bool IsTempName(std::string_view name);
+// Whether it is the name that earlier versions gave a temporary file beside `file`
+// (".<file name>.<16 hex digits>.tmp"), the file's name matched without regard to letter case.
+bool IsEarlierTempName(std::string_view name, std::string_view file);
 
 // Writes `parts`, one after the other, into the new file `temp` with the permission bits and
 // owner of `target`'s file, syncs and closes it. On failure `temp` is removed again.

@@ -15,10 +15,20 @@ FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
 }
 
 FsError FolderLock::Take(const std::filesystem::path& folder, std::chrono::milliseconds wait) {
+  return TakeAs(folder, wait, false);
+}
+
+FsError FolderLock::TakeShared(const std::filesystem::path& folder,
+                               std::chrono::milliseconds wait) {
+  return TakeAs(folder, wait, true);
+}
+
+FsError FolderLock::TakeAs(const std::filesystem::path& folder, std::chrono::milliseconds wait,
+                           bool shared) {
   Release();
   const auto until = std::chrono::steady_clock::now() + wait;
   for (;;) {
-    const FsError e = env_->LockFolder(folder, handle_);
+    const FsError e = env_->LockFolder(folder, shared, handle_);
     if (e != FsError::Locked || std::chrono::steady_clock::now() >= until) return e;
     ::usleep(50 * 1000);  // another run holds it: look again in 50 ms
   }

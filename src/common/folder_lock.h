@@ -26,10 +26,14 @@ class FolderLock {
   // has it; Locked when it still has it then. A lock held already is released first.
   FsError Take(const std::filesystem::path& folder,
                std::chrono::milliseconds wait = std::chrono::milliseconds(0));
+  // The same for a reader: held together with other readers' locks, never with a writer's.
+  FsError TakeShared(const std::filesystem::path& folder, std::chrono::milliseconds wait);
   void Release();
   bool Held() const { return handle_ >= 0; }
 
  private:
+  FsError TakeAs(const std::filesystem::path& folder, std::chrono::milliseconds wait, bool shared);
+
   Env* env_;
   int handle_ = -1;
 };

@@ -77,6 +77,14 @@ std::string_view FsErrorReason(FsError e) {
       return "not enough memory";
     case FsError::NotText:
       return "not a text file";
+    case FsError::ForeignRecord:
+      return "it held a change record that this program did not make; the record was not "
+             "followed but set aside as .pvx-commit-*.refused, and the base is left as it is";
+    case FsError::PendingChange:
+      return "a change that was interrupted after it was made is pending, and the folder cannot "
+             "be written to finish it (a read-only medium?)";
+    case FsError::NoLocking:
+      return "the file system cannot lock the folder (a network file system without locks?)";
     case FsError::Other:
       break;
   }
@@ -112,6 +120,16 @@ std::string_view FsErrorReasonRussian(FsError e) {
       return "Не хватило памяти.";
     case FsError::NotText:
       return "Это не текстовый файл (а программа, архив, картинка или другие данные).";
+    case FsError::ForeignRecord:
+      return "В папке была запись о незавершённом изменении, сделанная не этой программой. "
+             "Она не выполнена, а отложена под именем .pvx-commit-*.refused; база оставлена "
+             "как есть.";
+    case FsError::PendingChange:
+      return "Изменение базы было прервано после того, как оно было сделано, и ждёт "
+             "завершения, а в папку нельзя записать (носитель только для чтения?).";
+    case FsError::NoLocking:
+      return "Файловая система не умеет блокировать папку (сетевая файловая система без "
+             "блокировок?).";
     case FsError::Other:
       break;
   }

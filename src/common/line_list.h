@@ -11,6 +11,10 @@
 
 namespace pvx {
 
+// Whether `bytes` end their lines with LF alone (no CR anywhere, an LF somewhere): such a file
+// is read by LF, and written back with CR LF.
+bool HasLfLineEnds(std::string_view bytes);
+
 // The lines of `bytes` by the line rules of SplitLines, as views into `bytes`.
 std::vector<std::string_view> ViewLines(std::string_view bytes);
 
@@ -18,10 +22,11 @@ std::vector<std::string_view> ViewLines(std::string_view bytes);
 size_t CountLines(std::string_view bytes);
 
 // Reads the lines of a file's bytes one by one, by the line rules of SplitLines, telling for
-// each whether it ends in CR LF: a run of such lines can be copied as it stands.
+// each whether it ends in CR LF: a run of such lines can be copied as it stands. This is the
+// one place where the line rules are carried out.
 class LineReader {
  public:
-  explicit LineReader(std::string_view bytes) : p_(bytes.data()), end_(p_ + bytes.size()) {}
+  explicit LineReader(std::string_view bytes);
   // The next line, or false after the last.
   bool Next(std::string_view& line);
   // Whether the line last read ends in CR LF (not a lone CR, nor the end of the bytes).
@@ -32,6 +37,7 @@ class LineReader {
  private:
   const char* p_;
   const char* end_;
+  char mark_;  // the character that ends a line: CR, or LF in a file without any CR
   bool crlf_ = false;
 };
 

@@ -11,21 +11,14 @@
 #include <new>
 
 #include "common/file_replace.h"
+#include "common/line_list.h"
 
 namespace pvx {
 
 Lines SplitLines(std::string_view bytes) {
   Lines lines;
-  size_t start = 0;
-  const size_t n = bytes.size();
-  for (size_t i = 0; i < n; ++i) {
-    if (bytes[i] == '\r') {
-      lines.emplace_back(bytes.substr(start, i - start));
-      if (i + 1 < n && bytes[i + 1] == '\n') ++i;
-      start = i + 1;
-    }
-  }
-  if (start < n) lines.emplace_back(bytes.substr(start));
+  LineReader reader(bytes);
+  for (std::string_view line; reader.Next(line);) lines.emplace_back(line);
   return lines;
 }
 

@@ -1,8 +1,9 @@
 // Whole-file text I/O by the base files' line rules, and crash-safe replacement of files.
 //
 // Line rules: a line ends at CR LF or at a lone CR, and the end mark is not part of the line;
-// a lone LF is an ordinary character; the last line may lack its end mark. Every line written
-// is followed by CR LF. A file is always replaced whole: the new content goes to a temporary
+// a lone LF is an ordinary character; the last line may lack its end mark. A file without any
+// CR (written by another tool on Linux) ends its lines with LF instead. Every line written is
+// followed by CR LF. A file is always replaced whole: the new content goes to a temporary
 // file beside it, is flushed to disk and renamed over the target, so a crash or a full disk
 // leaves either the old or the new file, never a torn one; the replaced file keeps its
 // permission bits, owner and symbolic link (common/file_replace.h). Every change goes through

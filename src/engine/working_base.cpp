@@ -9,25 +9,19 @@
 #include "base/places.h"
 #include "common/cp1251.h"
 #include "common/file_commit.h"
+#include "common/line_list.h"
 
 namespace pvx {
 
 namespace {
 
-// Calls `put(start, length)` for every line of `bytes` by the line rules: a line ends at CR LF
-// or at a lone CR, a lone LF belongs to the line, and the last line may lack its end.
+// Calls `put(start, length)` for every line of `bytes` by the line rules (common/line_list.h).
 template <typename Put>
 void ForEachLine(std::string_view bytes, Put put) {
-  const size_t n = bytes.size();
-  size_t start = 0;
-  while (start < n) {
-    const void* cr = std::memchr(bytes.data() + start, '\r', n - start);
-    if (!cr) break;
-    const size_t i = static_cast<size_t>(static_cast<const char*>(cr) - bytes.data());
-    put(start, i - start);
-    start = i + 1 < n && bytes[i + 1] == '\n' ? i + 2 : i + 1;
+  LineReader reader(bytes);
+  for (std::string_view line; reader.Next(line);) {
+    put(static_cast<size_t>(line.data() - bytes.data()), line.size());
   }
-  if (start < n) put(start, n - start);
 }
 
 // Splits `bytes` into `out` as ReadLines would, reusing the capacity its lines already have: a
@@ -132,7 +126,8 @@ void WorkingBase::PackSentences(std::string& bytes) {
   // A file whose every line ends with CR LF is the text as it stands.
   bool asRead = true;
   ForEachLine(bytes, [&](size_t start, size_t length) {
-    asRead = asRead && start + length + 1 < bytes.size() && bytes[start + length + 1] == '\n';
+    asRead = asRead && start + length + 1 < bytes.size() && bytes[start + length] == '\r' &&
+             bytes[start + length + 1] == '\n';
     sentenceStarts_.push_back(start);
   });
   if (asRead) {
@@ -170,7 +165,7 @@ FsError WorkingBase::Save(const std::filesystem::path& sentList,
   wordImageHolds_ = !keywordHoldsCr_;
   const FileChange changes[] = {{sentList, {sentenceText_}, false},
                                 {wordList, {wordImage_}, false}};
-  return CommitFiles(sentList.parent_path(), changes, env);
+  return CommitFiles(sentList.parent_path(), changes, kPairFiles, env);
 }
 
 FsError WorkingBase::SaveAsNewFolder(const std::filesystem::path& folder, Env& env) const {

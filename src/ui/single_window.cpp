@@ -10,7 +10,13 @@ namespace pvx::ui {
 
 bool ClaimApplicationFolder(const std::filesystem::path& folder, FolderLock& lock) {
   // A folder that cannot be settled is still worked in: the storage steps meet what is wrong.
-  if (OpenApplicationFolder(folder, lock) != FsError::Locked) return true;
+  // A change record there that this program did not make is told of, and worked on without.
+  const FsError e = OpenApplicationFolder(folder, lock);
+  if (e == FsError::ForeignRecord) {
+    ShowError(nullptr, ToQt(W(text::kForeignRecordHere) + W(FsErrorReasonRussian(e))),
+              ToQt(std::string(text::kTitle)));
+  }
+  if (e != FsError::Locked) return true;
   ShowError(nullptr, ToQt(W(text::kAlreadyRunning)), ToQt(std::string(text::kTitle)));
   return false;
 }

@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "app/base_tool.h"
 #include "app/core.h"
 #include "base/opening.h"
 #include "common/file_commit.h"
 #include "common/texts.h"
+#include "engine/working_base.h"
+#include "cli/import_tool.h"
 #include "support/fake_window.h"
 #include "support/pair_states.h"
 #include "support/temp_folder.h"
@@ -87,6 +90,17 @@ const std::vector<Operation>& Operations() {
          });
        },
        "BaseDefault"},
+      {"EditorOk",
+       [](const fs::path& app, Env& env, bool& reported) {
+         RunCore(app, env, reported, [](Core& core, test::FakeWindow&) {
+           WorkingBase edited;
+           if (!core.CopyWorkingCopy(edited)) return;
+           edited.Assign({test::W1251("Привет"), test::W1251("Отредактировано")},
+                         {test::W1251("Привет>1-"), test::W1251("правка>2-")});
+           core.ReplaceWorkingCopy(edited);
+         });
+       },
+       ""},
       {"ImportAppend",
        [](const fs::path& app, Env& env, bool& reported) {
          RunCore(app, env, reported, [&](Core& core, test::FakeWindow&) {
@@ -103,6 +117,19 @@ const std::vector<Operation>& Operations() {
          });
        },
        "BaseNeu"},
+      {"BaseToolForget",
+       [](const fs::path& app, Env& env, bool& reported) {
+         std::ostringstream out, err;
+         reported = RunBaseTool({"forget", (app / "BaseTool").string(), "Хорошая погода"}, out, err,
+                                env) != 0;
+       },
+       "BaseTool"},
+      {"BaseToolRepair",
+       [](const fs::path& app, Env& env, bool& reported) {
+         std::ostringstream out, err;
+         reported = RunBaseTool({"repair", (app / "BaseFaulty").string()}, out, err, env) != 0;
+       },
+       "BaseFaulty"},
       {"ToolAppend",
        [](const fs::path& app, Env& env, bool& reported) {
          reported = RunTool(app, env, {"--append", "--two-keys"}, "BaseTool") != 0;
@@ -126,6 +153,8 @@ void Lay(const TempFolder& dir) {
   dir.Write("app/BaseDefault/WordList.dat", kStoredWords);
   dir.Write("app/BaseTool/SentList.dat", kStoredSent);
   dir.Write("app/BaseTool/WordList.dat", kStoredWords);
+  dir.Write("app/BaseFaulty/SentList.dat", kStoredSent);
+  dir.Write("app/BaseFaulty/WordList.dat", kStoredWords + "пусто>9-\r\n");
   dir.Write("app/SentList.BAK", "older backup\r\n");
   dir.Write("app/WordList.BAK", "older backup>1-\r\n");
   dir.Write("app/SentList.bk1", "older staging\r\n");

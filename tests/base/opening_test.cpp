@@ -16,8 +16,8 @@ namespace {
 
 using test::TempFolder;
 
-// The step at which a commit of a pair has been made and nothing is renamed yet.
-size_t StepOfTheFirstRename() {
+// The step of a commit of a pair whose trace line starts with `what` and holds `about`, first.
+size_t StepOf(const std::string& what, const std::string& about) {
   TempFolder scratch;
   scratch.Write("SentList.dat", "old s");
   scratch.Write("WordList.dat", "old w");
@@ -25,7 +25,8 @@ size_t StepOfTheFirstRename() {
   EXPECT_EQ(CommitPair(PairIn(scratch.path(), kBaseFiles), "new s", "new w", counting),
             FsError::None);
   for (size_t i = 0; i < counting.Trace().size(); ++i) {
-    if (counting.Trace()[i].rfind("Rename ", 0) == 0) return i + 1;
+    const std::string& step = counting.Trace()[i];
+    if (step.rfind(what, 0) == 0 && step.find(about) != std::string::npos) return i + 1;
   }
   return 0;
 }
@@ -33,7 +34,7 @@ size_t StepOfTheFirstRename() {
 // A writer of the pair in `folder` that died right after its commit was made.
 void DieAfterTheCommit(const std::filesystem::path& folder) {
   test::FaultEnv dying;
-  dying.CrashAt(StepOfTheFirstRename());
+  dying.CrashAt(StepOf("Rename ", ""));  // the commit is made, nothing renamed yet
   CommitPair(PairIn(folder, kBaseFiles), "new s", "new w", dying);
 }
 
@@ -106,6 +107,60 @@ TEST(OpeningTest, OneWindowPerApplicationFolderWhichItFindsSettled) {
   EXPECT_FALSE(second.Held());
   first.Release();
   EXPECT_EQ(OpenApplicationFolder(dir.path(), second), FsError::None);
+}
+
+// A writer of the pair in `folder` that died before its commit was made: its record is torn.
+void DieBeforeTheCommit(const std::filesystem::path& folder) {
+  test::FaultEnv dying;
+  dying.CrashAt(StepOf("CreateFile ", ".tmp"));  // the record is written, no new file yet
+  CommitPair(PairIn(folder, kBaseFiles), "new s", "new w", dying);
+}
+
+// A medium that cannot be written: every step that would change it is refused.
+class ReadOnlyEnv : public test::FaultEnv {
+ public:
+  FsError CreateFile(const std::filesystem::path&, unsigned, int&) override { return kRo; }
+  FsError Rename(const std::filesystem::path&, const std::filesystem::path&, bool) override {
+    return kRo;
+  }
+  FsError RemoveFile(const std::filesystem::path&) override { return kRo; }
+  FsError MakeFolder(const std::filesystem::path&) override { return kRo; }
+  FsError RemoveFolder(const std::filesystem::path&) override { return kRo; }
+
+ private:
+  static constexpr FsError kRo = FsError::NoPermission;
+};
+
+TEST(OpeningTest, AReaderSeesAWholePairWhereverAWriterStopped) {
+  for (const bool made : {false, true}) {
+    SCOPED_TRACE(made ? "made" : "not made");
+    TempFolder dir;
+    dir.Write("Base/SentList.dat", "old s");
+    dir.Write("Base/WordList.dat", "old w");
+    made ? DieAfterTheCommit(dir / "Base") : DieBeforeTheCommit(dir / "Base");
+    ASSERT_TRUE(dir.Exists("Base/" + std::string(kCommitRecordName)));
+
+    // On a read-only medium: the files as the record leaves them, or word that a change waits.
+    ReadOnlyEnv readOnly;
+    FolderLock lock;
+    EXPECT_EQ(OpenBaseForReading(dir / "Base", lock, readOnly),
+              made ? FsError::PendingChange : FsError::None);
+    EXPECT_TRUE(lock.Held());
+    EXPECT_EQ(dir.Read("Base/SentList.dat"), "old s");
+    EXPECT_EQ(dir.Read("Base/WordList.dat"), "old w");
+    lock.Release();
+
+    // Where it can be written, the record is settled first.
+    EXPECT_EQ(OpenBaseForReading(dir / "Base", lock), FsError::None);
+    EXPECT_EQ(dir.Read("Base/SentList.dat"), made ? "new s" : "old s");
+    EXPECT_EQ(dir.Read("Base/WordList.dat"), made ? "new w" : "old w");
+    EXPECT_FALSE(dir.Exists("Base/" + std::string(kCommitRecordName)));
+
+    // Readers share the lock; a writer waits for them.
+    FolderLock second, writer;
+    EXPECT_EQ(OpenBaseForReading(dir / "Base", second), FsError::None);
+    EXPECT_EQ(writer.Take(dir / "Base"), FsError::Locked);
+  }
 }
 
 }  // namespace

@@ -168,6 +168,33 @@ TEST_F(BaseToolTest, RepairMendsAFaultyBaseAndLeavesASoundOneAlone) {
   EXPECT_EQ(BaseTool({"check", Folder("faulty")}).status, 0);
 }
 
+TEST_F(BaseToolTest, ABaseWithLfLineEndsIsReadByLfAndWrittenWithCrLf) {
+  const auto lf = [](std::string text) {
+    std::string out;
+    for (const char c : text) {
+      if (c != '\r') out += c;
+    }
+    return out;
+  };
+  dir.Write("lf/SentList.dat", lf(kSentences));
+  dir.Write("lf/WordList.dat", lf(kKeywords));
+  for (const char* command : {"check", "repair"}) {
+    const ToolRun r = Tool({command, Folder("lf")});
+    EXPECT_EQ(r.status, 0) << command << r.err;
+    EXPECT_EQ(r.out.find("fault"), std::string::npos) << command << r.out;
+  }
+  EXPECT_EQ(dir.Read("lf/WordList.dat"), lf(kKeywords));  // sound: nothing written
+  EXPECT_EQ(Tool({"find", Folder("lf"), "пока"}).out, "5\tПока\tпока\n");
+
+  const ToolRun r = Tool({"forget", Folder("lf"), "КАК дела?", "хорошо"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("SentList.dat ended its lines with LF alone; it is written with CR LF"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(dir.Read("lf/SentList.dat"), Crlf({"Привет", "Пока"}));
+  EXPECT_EQ(dir.Read("lf/WordList.dat"), Crlf({"Привет>1-", "заметка без стрелки", "пока>2-"}));
+}
+
 TEST_F(BaseToolTest, ForgetRemovesEverySentenceEqualToATextAndMovesTheIds) {
   const ToolRun r = BaseTool({"forget", Folder("sound"), "КАК дела?", "хорошо"});
   EXPECT_EQ(r.status, 0) << r.err;

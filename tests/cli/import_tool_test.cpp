@@ -316,6 +316,24 @@ TEST(ImportTool, AppendsLikeTheDialogToFilesInAnyLetterCase) {
       << r.out;
 }
 
+TEST(ImportTool, AnLfBaseKeepsItsLinesAndIsWrittenWithCrLf) {
+  // The same base, once with CR LF and once with LF alone: the appends come to the same files.
+  CoreFixture f;
+  f.dir.Write("dialogue.txt", W1251("Как погода?\r\nХорошая\r\n"));
+  f.dir.Write("crlf/SentList.dat", W1251("Привет\r\nКак дела?\r\n"));
+  f.dir.Write("crlf/WordList.dat", W1251("Привет>1-\r\nдела>2-\r\n"));
+  f.dir.Write("lf/SentList.dat", W1251("Привет\nКак дела?\n"));
+  f.dir.Write("lf/WordList.dat", W1251("Привет>1-\nдела>2-\n"));
+  for (const char* folder : {"crlf", "lf"}) {
+    const ToolRun r =
+        Tool({"--append", (f.dir / "dialogue.txt").string(), (f.dir / folder).string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("LF alone") != std::string::npos, std::string(folder) == "lf") << r.err;
+  }
+  EXPECT_EQ(f.dir.Read("lf/SentList.dat"), f.dir.Read("crlf/SentList.dat"));
+  EXPECT_EQ(f.dir.Read("lf/WordList.dat"), f.dir.Read("crlf/WordList.dat"));
+}
+
 TEST(ImportTool, ProgressGoesToTheErrorStream) {
   TempFolder dir;
   dir.Write("d.txt", kDialogue);

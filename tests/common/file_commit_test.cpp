@@ -22,6 +22,10 @@ using test::TempFolder;
 
 constexpr const char* kMissing = "<missing>";
 
+// The files the commits of these tests change.
+constexpr std::string_view kOwn[] = {"SentList.dat", "WordList.dat", "SentList.bk1",
+                                     "WordList.bk1"};
+
 // Files below the test folder, each with its content or kMissing; read through links.
 using State = std::map<std::string, std::string>;
 
@@ -99,10 +103,12 @@ class Trial {
       changes.push_back({dir_ / "app" / file, {}, !content});
       if (content) changes.back().parts = {*content};
     }
-    return CommitFiles(dir_ / "app", changes, env);
+    return CommitFiles(dir_ / "app", changes, kOwn, env);
   }
 
-  FsError Recover(Env& env = Env::Default()) { return RecoverFolder(dir_ / "app", env); }
+  FsError Recover(Env& env = Env::Default()) {
+    return RecoverFolder(dir_ / "app", kOwn, false, env);
+  }
 
   State Now() const {
     State now;
@@ -240,6 +246,30 @@ TEST_P(CommitStepTest, ACrashDuringRecoveryIsSettledByTheOpenAfterIt) {
   }
 }
 
+TEST_P(CommitStepTest, AFailureThenACrashAtALaterStepLeavesTheOldFilesOrTheNewOnes) {
+  // A failing step sends the commit down its paths of undoing or retrying; a crash anywhere
+  // along them still ends, once the folder is opened again, in one pair or the other.
+  const Scenario& s = GetParam();
+  const size_t steps = StepsOfAWholeCommit(s);
+  for (size_t n = 1; n <= steps; ++n) {
+    for (size_t m = n + 1;; ++m) {
+      SCOPED_TRACE("failing step " + std::to_string(n) + ", crash at step " + std::to_string(m));
+      Trial run(s);
+      FaultEnv env;
+      env.FailAt(n, FsError::NoSpace);
+      env.CrashAt(m);
+      run.Commit(env);
+      EXPECT_TRUE(run.EachFileWhole());
+      EXPECT_EQ(run.Recover(), FsError::None);
+      const State now = run.Now();
+      EXPECT_TRUE(now == s.before || now == s.after);
+      EXPECT_EQ(run.Leftovers(), std::vector<std::string>{});
+      EXPECT_TRUE(run.LinksKept());
+      if (!env.Crashed()) break;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Commits, CommitStepTest, ::testing::ValuesIn(Scenarios()),
                          [](const ::testing::TestParamInfo<Scenario>& info) {
                            return info.param.name;
@@ -262,7 +292,7 @@ TEST(CommitOrderTest, TheRecordIsMarkedAfterTheNewFilesAreSyncedAndGoesAfterTheR
   const auto word = dir / "WordList.dat";
   FaultEnv env;
   const std::vector<FileChange> changes{{sent, {"s"}, false}, {word, {"w"}, false}};
-  ASSERT_EQ(CommitFiles(dir.path(), changes, env), FsError::None);
+  ASSERT_EQ(CommitFiles(dir.path(), changes, kOwn, env), FsError::None);
   const auto& trace = env.Trace();
   const std::vector<size_t> recordWrites = Find(trace, "Write ", ".pvx-commit");
   const std::vector<size_t> tempSyncs = Find(trace, "Sync ", ".tmp");
@@ -299,18 +329,40 @@ TEST(CommitOrderTest, ARecordLeftByACrashIsSettledBeforeTheNextCommit) {
     scratch.Write("SentList.dat", kOldSent);
     scratch.Write("WordList.dat", kOldWord);
     FaultEnv counting;
-    ASSERT_EQ(CommitFiles(scratch.path(), same, counting), FsError::None);
+    ASSERT_EQ(CommitFiles(scratch.path(), same, kOwn, counting), FsError::None);
     secondRename = Find(counting.Trace(), "Rename ", ".tmp").at(1) + 1;
   }
   FaultEnv crashing;
   crashing.CrashAt(secondRename);  // the sentence list is in place, the keyword list not yet
-  CommitFiles(dir.path(), first, crashing);
+  CommitFiles(dir.path(), first, kOwn, crashing);
   ASSERT_EQ(dir.Read("SentList.dat"), "s1");
   ASSERT_EQ(dir.Read("WordList.dat"), kOldWord);
   const std::vector<FileChange> second{{dir / "WordList.dat", {"w2"}, false}};
-  ASSERT_EQ(CommitFiles(dir.path(), second), FsError::None);
+  ASSERT_EQ(CommitFiles(dir.path(), second, kOwn), FsError::None);
   EXPECT_EQ(dir.Read("SentList.dat"), "s1");
   EXPECT_EQ(dir.Read("WordList.dat"), "w2");
+}
+
+TEST(CommitOrderTest, AMadeCommitWhoseRenamesFailIsReportedAsMadeAndCompletedLater) {
+  // Renames of the temporary files fail, again and again, once the commit is made.
+  class NoRenames : public FaultEnv {
+   public:
+    FsError Rename(const fs::path& from, const fs::path& to, bool keep) override {
+      if (from.extension() == ".tmp" && to.extension() == ".dat") return FsError::Other;
+      return FaultEnv::Rename(from, to, keep);
+    }
+  } env;
+  TempFolder dir = TempFolder::InMemory();
+  dir.Write("SentList.dat", kOldSent);
+  dir.Write("WordList.dat", kOldWord);
+  const std::vector<FileChange> changes{{dir / "SentList.dat", {"s"}, false},
+                                        {dir / "WordList.dat", {"w"}, false}};
+  EXPECT_EQ(CommitFiles(dir.path(), changes, kOwn, env), FsError::None);
+  EXPECT_TRUE(CommitPending(dir.path(), kOwn));
+  EXPECT_EQ(RecoverFolder(dir.path(), kOwn, false), FsError::None);
+  EXPECT_EQ(dir.Read("SentList.dat"), "s");
+  EXPECT_EQ(dir.Read("WordList.dat"), "w");
+  EXPECT_FALSE(CommitPending(dir.path(), kOwn));
 }
 
 // --- What interrupted writes leave behind.
@@ -328,20 +380,27 @@ TEST(RecoverFolderTest, RemovesWhatInterruptedWritesLeftAndNothingElse) {
   TempFolder dir;
   dir.Write("SentList.dat", kOldSent);
   dir.Write(".pvx-0123456789abcdef.tmp", "half");
-  dir.Write(".SentList.dat.fedcba9876543210.tmp", "left by an earlier version");
   dir.Write(".pvx-new-00112233445566aa/SentList.dat", "an interrupted new base");
-  dir.Write(".BaseNew.a1B2c3/WordList.dat", "staged by an earlier version");
-  // Hidden entries of someone else's, and a staging folder a running writer holds.
+  fs::create_directory(dir / ".pvx-born-00112233445566bb");
+  // Hidden entries of someone else's (however much they look like ours), and a staging folder
+  // a running writer holds.
   dir.Write(".notes.tmp", "mine");
   dir.Write(".config.abcdef/settings", "mine");
+  dir.Write(".Base.backup/SentList.dat", "mine");
+  dir.Write(".pvx-new-0011223344556677x/SentList.dat", "mine");
+  dir.Write(".pvx-new-00112233445566AA/SentList.dat", "mine");
+  dir.Write(".pvx-0123456789abcdef.tmp.bak", "mine");
+  dir.Write(".pvx-born-00112233445566cc/notes", "mine");
   dir.Write(".pvx-new-99887766554433aa/WordList.dat", "being written");
   FolderLock live;
   ASSERT_EQ(live.Take(dir / ".pvx-new-99887766554433aa"), FsError::None);
 
-  EXPECT_EQ(RecoverFolder(dir.path()), FsError::None);
+  EXPECT_EQ(RecoverFolder(dir.path(), kOwn, false), FsError::None);
   EXPECT_EQ(Names(dir.path()),
-            (std::vector<std::string>{".config.abcdef", ".notes.tmp", ".pvx-new-99887766554433aa",
-                                      "SentList.dat"}));
+            (std::vector<std::string>{".Base.backup", ".config.abcdef", ".notes.tmp",
+                                      ".pvx-0123456789abcdef.tmp.bak", ".pvx-born-00112233445566cc",
+                                      ".pvx-new-0011223344556677x", ".pvx-new-00112233445566AA",
+                                      ".pvx-new-99887766554433aa", "SentList.dat"}));
   live.Release();
   RemoveAbandonedStaging(dir.path());
   EXPECT_FALSE(dir.Exists(".pvx-new-99887766554433aa"));
@@ -382,6 +441,36 @@ TEST(CreateFolderTest, AFailureOrCrashAtAnyStepLeavesNoFolderOrTheWholeOne) {
       EXPECT_TRUE(names.empty() || names == std::vector<std::string>{"BaseNew"});
     }
     if (n > steps) break;
+  }
+}
+
+TEST(CreateFolderTest, AFailureThenACrashAtALaterStepLeavesNoFolderOrTheWholeOne) {
+  const std::vector<FileChange> files{{"SentList.dat", {kNewSent}, false},
+                                      {"WordList.dat", {kNewWord}, false}};
+  size_t steps = 0;
+  {
+    TempFolder dir = TempFolder::InMemory();
+    FaultEnv counting;
+    ASSERT_EQ(CreateFolderWithFiles(dir / "BaseNew", files, counting), FsError::None);
+    steps = counting.Steps();
+  }
+  for (size_t n = 1; n <= steps; ++n) {
+    for (size_t m = n + 1;; ++m) {
+      SCOPED_TRACE("failing step " + std::to_string(n) + ", crash at step " + std::to_string(m));
+      TempFolder dir = TempFolder::InMemory();
+      FaultEnv env;
+      env.FailAt(n, FsError::NoInodes);
+      env.CrashAt(m);
+      CreateFolderWithFiles(dir / "BaseNew", files, env);
+      RemoveAbandonedStaging(dir.path());
+      const std::vector<std::string> names = Names(dir.path());
+      EXPECT_TRUE(names.empty() || names == std::vector<std::string>{"BaseNew"});
+      if (!names.empty()) {
+        EXPECT_EQ(dir.Read("BaseNew/SentList.dat"), kNewSent);
+        EXPECT_EQ(dir.Read("BaseNew/WordList.dat"), kNewWord);
+      }
+      if (!env.Crashed()) break;
+    }
   }
 }
 

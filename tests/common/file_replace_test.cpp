@@ -24,6 +24,8 @@ using test::TempFolder;
 
 constexpr unsigned kNobody = 65534;
 
+constexpr std::string_view kOwnForTest[] = {"SentList.dat", "WordList.dat"};
+
 struct Writer {
   const char* name;
   std::function<FsError(const fs::path&, const std::string&)> write;
@@ -35,7 +37,7 @@ const std::vector<Writer> kWriters = {
     {"CommitFiles",
      [](const fs::path& file, const std::string& content) {
        const std::vector<FileChange> changes{{file, {content}, false}};
-       return CommitFiles(file.parent_path(), changes);
+       return CommitFiles(file.parent_path(), changes, kOwnForTest);
      }},
 };
 

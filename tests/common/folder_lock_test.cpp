@@ -60,6 +60,18 @@ TEST(FolderLockTest, OneHolderAtATimeWithinAProcessToo) {
   EXPECT_EQ(first.Take(dir.path()), FsError::Locked);
 }
 
+TEST(FolderLockTest, ReadersShareTheLockAndAWriterHoldsItAlone) {
+  TempFolder dir;
+  FolderLock reader, another, writer;
+  ASSERT_EQ(reader.TakeShared(dir.path(), milliseconds(0)), FsError::None);
+  EXPECT_EQ(another.TakeShared(dir.path(), milliseconds(0)), FsError::None);
+  EXPECT_EQ(writer.Take(dir.path()), FsError::Locked);
+  reader.Release();
+  another.Release();
+  ASSERT_EQ(writer.Take(dir.path()), FsError::None);
+  EXPECT_EQ(reader.TakeShared(dir.path(), milliseconds(0)), FsError::Locked);
+}
+
 TEST(FolderLockTest, ASecondWriterFailsWhileAnotherProcessHoldsTheLock) {
   TempFolder dir;
   const pid_t holder = HoldInChild(dir.path(), 5000);

@@ -23,5 +23,28 @@ TEST(LineList, ViewsSplitAsLinesDo) {
   }
 }
 
+TEST(LineList, AFileWithoutAnyCrEndsItsLinesWithLf) {
+  const struct {
+    std::string bytes;
+    Lines lines;
+  } cases[] = {
+      {"a\nb\n", {"a", "b"}},
+      {"a\n\nb", {"a", "", "b"}},
+      {"a\nb\r\n", {"a\nb"}},  // one CR anywhere: a lone LF is part of a line
+      {"\n", {""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    EXPECT_EQ(SplitLines(c.bytes), c.lines);
+    LineReader reader(c.bytes);
+    std::string_view line;
+    ASSERT_TRUE(reader.Next(line));
+    EXPECT_FALSE(reader.EndsInCrLf() && HasLfLineEnds(c.bytes));
+  }
+  EXPECT_TRUE(HasLfLineEnds("a\nb"));
+  EXPECT_FALSE(HasLfLineEnds("a\r\nb\n"));
+  EXPECT_FALSE(HasLfLineEnds("ab"));
+}
+
 }  // namespace
 }  // namespace pvx

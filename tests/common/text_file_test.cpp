@@ -19,7 +19,9 @@ struct SplitCase {
 
 class SplitLinesTest : public ::testing::TestWithParam<SplitCase> {};
 
-TEST_P(SplitLinesTest, FollowsTheLineRules) { EXPECT_EQ(SplitLines(GetParam().bytes), GetParam().lines); }
+TEST_P(SplitLinesTest, FollowsTheLineRules) {
+  EXPECT_EQ(SplitLines(GetParam().bytes), GetParam().lines);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SplitLinesTest,
@@ -30,7 +32,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"EmptyLastLine", "a\r\n\r\n", {"a", ""}},
                       SplitCase{"OneEmptyLine", "\r\n", {""}},
                       SplitCase{"CrThenCrLf", "a\r\r\nb", {"a", "", "b"}},
-                      SplitCase{"OnlyLf", "\n", {"\n"}}),
+                      SplitCase{"OnlyLf", "\n", {""}},
+                      SplitCase{"NoCrAtAllEndsLinesWithLf", "a\nb\n\nc", {"a", "b", "", "c"}}),
     [](const ::testing::TestParamInfo<SplitCase>& info) { return info.param.name; });
 
 TEST(TextFileTest, WritesEveryLineWithCrLfAndReadsItBack) {

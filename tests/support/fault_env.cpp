@@ -160,10 +160,10 @@ FsError FaultEnv::ListFolder(const std::filesystem::path& path, std::vector<std:
   return real_.ListFolder(path, names);
 }
 
-FsError FaultEnv::LockFolder(const std::filesystem::path& path, int& handle) {
+FsError FaultEnv::LockFolder(const std::filesystem::path& path, bool shared, int& handle) {
   FsError e;
   if (!Step("LockFolder " + path.string(), e)) return e;
-  return real_.LockFolder(path, handle);
+  return real_.LockFolder(path, shared, handle);
 }
 
 void FaultEnv::Unlock(int handle) {

@@ -43,7 +43,7 @@ class FaultEnv : public Env {
   FsError RemoveFolder(const std::filesystem::path& path) override;
   FsError SyncFolder(const std::filesystem::path& path) override;
   FsError ListFolder(const std::filesystem::path& path, std::vector<std::string>& names) override;
-  FsError LockFolder(const std::filesystem::path& path, int& handle) override;
+  FsError LockFolder(const std::filesystem::path& path, bool shared, int& handle) override;
   void Unlock(int handle) override;
 
  private:
