@@ -216,13 +216,12 @@ std::string Cp1251ToUtf8(std::string_view text) {
   return out;
 }
 
-std::string Utf16ToCp1251(std::string_view utf16, bool bigEndian, ConversionLoss& loss) {
+std::string Utf16ToUtf8(std::string_view utf16, bool bigEndian, ConversionLoss& loss) {
   thread_local Converter littleEndian("UTF-8", "UTF-16LE");
   thread_local Converter bigEndianConverter("UTF-8", "UTF-16BE");
   iconv_t cd = (bigEndian ? bigEndianConverter : littleEndian).Handle();
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  // Into UTF-8 first, with "?" for what is not UTF-16; the code page is then reached by the
-  // UTF-8 rules, which count the characters it lacks.
+  // "?" for what is not UTF-16.
   std::string utf8;
   utf8.reserve(utf16.size());
   char* src = const_cast<char*>(utf16.data());
@@ -242,7 +241,13 @@ std::string Utf16ToCp1251(std::string_view utf16, bool bigEndian, ConversionLoss
     left -= skip;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
-  return Utf8ToCp1251(utf8, loss);
+  return utf8;
+}
+
+// Into UTF-8 first; the code page is then reached by the UTF-8 rules, which count the
+// characters it lacks.
+std::string Utf16ToCp1251(std::string_view utf16, bool bigEndian, ConversionLoss& loss) {
+  return Utf8ToCp1251(Utf16ToUtf8(utf16, bigEndian, loss), loss);
 }
 
 Utf8Evidence WeighUtf8(std::string_view s) {

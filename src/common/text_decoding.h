@@ -31,9 +31,14 @@ struct TextDecision {
   bool guessed = false;
   // Bytes not valid in the encoding and characters the code page lacks, each written as "?".
   ConversionLoss loss;
+  // The bytes overruled the encoding that an XML declaration named (or, without a name there,
+  // the UTF-8 it means): what the declaration said, empty when it named none.
+  bool declarationOverruled = false;
+  std::string declared;
 
-  // Whether the user should be told: the decision was a guess or something was replaced.
-  bool Notable() const { return guessed || loss.Any(); }
+  // Whether the user should be told: the decision was a guess, a declaration was overruled or
+  // something was replaced.
+  bool Notable() const { return guessed || declarationOverruled || loss.Any(); }
 };
 
 struct DecodedText {

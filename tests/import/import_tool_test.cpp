@@ -182,6 +182,90 @@ TEST(ImportTool, EncodingsAreDecidedAndEveryGuessOrReplacementIsWarned) {
   }
 }
 
+// Books, subtitles and chats get the dialogue file's encoding decision and its warnings: a
+// Telegram export behind a byte order mark is still a chat, and a FictionBook in Windows-1251
+// whose declaration names no encoding or UTF-8 is read as what its bytes are.
+TEST(ImportTool, SourcesAreDecodedAsDialoguesAreAndWarnedTheSameWay) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string book =
+      "<FictionBook><body><section><p>— Как погода сегодня?</p><p>— Солнечно.</p></section>"
+      "</body></FictionBook>";
+  const auto chat = [](const std::string& answer) {
+    return R"({"name": "Чат", "type": "personal_chat", "messages": [)"
+           R"({"id": 1, "type": "message", "date_unixtime": "100", "from_id": "a", )"
+           R"("text": "Как погода сегодня?"}, )"
+           R"({"id": 2, "type": "message", "date_unixtime": "110", "from_id": "b", "text": ")" +
+           answer + R"("}]})";
+  };
+  const std::u16string subtitles =
+      u"1\r\n00:00:01,000 --> 00:00:02,000\r\nКак погода сегодня?\r\n\r\n"
+      u"2\r\n00:00:02,500 --> 00:00:03,000\r\nСолнечно.\r\n";
+  struct Case {
+    const char* name;
+    const char* file;
+    std::string bytes;
+    std::vector<std::string> args;      // before the file
+    std::string answer;                 // the sentence learned, UTF-8
+    std::vector<std::string> warnings;  // a piece of each warning line, in order
+  } cases[] = {
+      {"book in UTF-8", "b.fb2", book, {}, "Солнечно.", {}},
+      {"book in Windows-1251 declared so", "b.fb2",
+       W1251("<?xml version=\"1.0\" encoding=\"windows-1251\"?>" + book), {}, "Солнечно.", {}},
+      {"book in Windows-1251 without a declaration", "b.fb2", W1251(book), {}, "Солнечно.",
+       {"names no encoding in an XML declaration, which means UTF-8, but its text is not UTF-8: "
+        "it was read as Windows-1251"}},
+      {"book in Windows-1251 declared UTF-8", "b.fb2",
+       W1251("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + book), {"--format", "book"},
+       "Солнечно.",
+       {"declaration names the encoding 'utf-8', but its text is not in it: it was read as "
+        "Windows-1251"}},
+      {"book in UTF-8 declared Windows-1251", "b.fb2",
+       "<?xml version=\"1.0\" encoding=\"windows-1251\"?>" + book, {}, "Солнечно.",
+       {"names the encoding 'windows-1251', but its text is not in it: it was read as UTF-8"}},
+      {"book in UTF-16 with its mark", "b.fb2", Utf16(u"<FictionBook><body><p>— Как погода "
+                                                     u"сегодня?</p><p>— Солнечно.</p></body>"
+                                                     u"</FictionBook>"),
+       {}, "Солнечно.", {}},
+      {"chat with a UTF-8 mark", "result.json", mark + chat("Солнечно."), {}, "Солнечно.", {}},
+      {"chat with a UTF-8 mark, its format given", "chat.txt", mark + chat("Солнечно."),
+       {"--format", "telegram"}, "Солнечно.", {}},
+      {"chat in UTF-16 with its mark", "result.json",
+       Utf16(u"{\"name\": \"Чат\", \"type\": \"personal_chat\", \"messages\": [{\"id\": 1, "
+             u"\"type\": \"message\", \"from_id\": \"a\", \"text\": \"Как погода сегодня?\"}, "
+             u"{\"id\": 2, \"type\": \"message\", \"from_id\": \"b\", \"text\": "
+             u"\"Солнечно.\"}]}"),
+       {}, "Солнечно.", {}},
+      {"chat with a character the code page lacks", "result.json", chat("Солнечно 中"), {},
+       "Солнечно ?", {"1 character that Windows-1251 cannot hold became '?'"}},
+      {"subtitles in UTF-16 without a mark", "film.srt", Utf16(subtitles, false), {}, "Солнечно.",
+       {"no byte order mark; by its content it was read as UTF-16"}},
+      {"subtitles in UTF-8 but for a stray byte", "film.srt",
+       "1\r\n00:00:01,000 --> 00:00:02,000\r\nКак погода сегодня?\r\n\r\n2\r\n"
+       "00:00:02,500 --> 00:00:03,000\r\nСолн\xFF"
+       "ечно.\r\n",
+       {}, "Солн?ечно.", {"the file is UTF-8 but for 1 byte, which was replaced by '?'"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    dir.Write(c.file, c.bytes);
+    std::vector<std::string> args = c.args;
+    args.push_back((dir / c.file).string());
+    args.push_back((dir / "base").string());
+    const ToolRun r = Tool(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dir.Read("base/SentList.dat"), W1251("Привет\r\n" + c.answer + "\r\n"));
+    std::vector<std::string> warnings;
+    for (const std::string& line : SplitLines(r.err)) {
+      if (line.starts_with("parlovex-import: warning: ")) warnings.push_back(line);
+    }
+    ASSERT_EQ(warnings.size(), c.warnings.size()) << r.err;
+    for (size_t i = 0; i < warnings.size(); ++i) {
+      EXPECT_NE(warnings[i].find(c.warnings[i]), std::string::npos) << warnings[i];
+    }
+  }
+}
+
 // A dialogue from a pipe or a device is read up to the limit and refused past it, with a
 // message and nothing made.
 TEST(ImportTool, PipesAreReadUpToTheLimitAndRefusedPastIt) {

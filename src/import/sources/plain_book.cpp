@@ -101,7 +101,8 @@ std::optional<Wrapping> WrappingOf(const std::vector<Line>& lines) {
 }  // namespace
 
 SourceOutcome ReadPlainBook(std::string bytes, Dialogues& out) {
-  const std::string text = DecodeSourceText(std::move(bytes));
+  const DecodedText decoded = DecodeSourceText(std::move(bytes));
+  const std::string& text = decoded.text;
   if (text.find('\0') != std::string::npos) {
     return SourceOutcome::Wrong("it holds NUL bytes, so it is no plain text");
   }
@@ -141,7 +142,9 @@ SourceOutcome ReadPlainBook(std::string bytes, Dialogues& out) {
     reader.Paragraph(paragraph);
   }
   reader.Boundary();
-  return {};
+  SourceOutcome done;
+  done.decision = decoded.decision;
+  return done;
 }
 
 }  // namespace pvx

@@ -234,7 +234,8 @@ class CueReader {
 }  // namespace
 
 SourceOutcome ReadSubtitles(std::string bytes, Dialogues& out, double gapSeconds) {
-  const std::string text = DecodeSourceText(std::move(bytes));
+  const DecodedText decoded = DecodeSourceText(std::move(bytes));
+  const std::string& text = decoded.text;
   CueReader reader(out, gapSeconds);
   // A cue's text runs from its timing line to the next one, without the next cue's number
   // just before that.
@@ -259,7 +260,9 @@ SourceOutcome ReadSubtitles(std::string bytes, Dialogues& out, double gapSeconds
   if (!any) return SourceOutcome::Wrong("it holds no subtitle timing line (00:00:01,000 --> ...)");
   reader.Cue(*timing, lines);
   reader.End();
-  return {};
+  SourceOutcome done;
+  done.decision = decoded.decision;
+  return done;
 }
 
 }  // namespace pvx

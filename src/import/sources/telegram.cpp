@@ -9,6 +9,8 @@
 #include <system_error>
 #include <utility>
 
+#include "common/cp1251.h"
+#include "common/text_decoding.h"
 #include "import/sources/source_text.h"
 
 namespace pvx {
@@ -67,7 +69,7 @@ std::optional<long long> SecondsOfUnixTime(std::string_view text) {
 // reply, which is added when another sender speaks, after a long pause, or at the chat's end.
 class ChatReader {
  public:
-  explicit ChatReader(Dialogues& out) : out_(out) {}
+  ChatReader(Dialogues& out, ConversionLoss& loss) : out_(out), loss_(loss) {}
 
   error_code Messages(od::array messages) {
     for (auto element : messages) {
@@ -107,7 +109,7 @@ class ChatReader {
       }
     }
     if (type != "message" || forwarded) return simdjson::SUCCESS;
-    const std::string reply = ReplyTextOf(text_);
+    const std::string reply = ReplyTextOf(text_, &loss_);
     if (reply.find_first_not_of(" \t\r\n") == std::string::npos) return simdjson::SUCCESS;
 
     std::optional<long long> time = SecondsOfUnixTime(unixTime);
@@ -170,6 +172,7 @@ class ChatReader {
   }
 
   Dialogues& out_;
+  ConversionLoss& loss_;  // what the replies kept had to give up
   std::string reply_;  // the sender's messages so far, in Windows-1251
   std::string sender_;
   std::optional<long long> last_;  // when the message before was sent
@@ -180,6 +183,7 @@ class ChatReader {
 struct Reading {
   Dialogues& out;
   bool shaped = false;
+  ConversionLoss loss;  // characters of the replies kept that the code page lacks
 };
 
 error_code ReadChats(od::value& chats, Reading& r);
@@ -190,6 +194,7 @@ error_code ReadChat(od::object chat, Reading& r, bool top) {
   std::string_view type;
   bool hasMessages = false;
   const Dialogues::Mark before = r.out.Here();
+  const ConversionLoss lossBefore = r.loss;
   for (auto each : chat) {
     od::field field;
     PVX_TRY(std::move(each).get(field));
@@ -203,13 +208,16 @@ error_code ReadChat(od::object chat, Reading& r, bool top) {
       r.shaped = true;
       hasMessages = true;
       r.out.EndDialogue();
-      ChatReader reader(r.out);
+      ChatReader reader(r.out, r.loss);
       PVX_TRY(reader.Messages(messages));
     } else if (top && (key == "chats" || key == "left_chats")) {
       PVX_TRY(ReadChats(value, r));
     }
   }
-  if (hasMessages && !ChatIsRead(type)) r.out.BackTo(before);
+  if (hasMessages && !ChatIsRead(type)) {
+    r.out.BackTo(before);
+    r.loss = lossBefore;
+  }
   r.out.EndDialogue();
   return simdjson::SUCCESS;
 }
@@ -240,10 +248,10 @@ bool OpensAsObject(std::string_view text) {
   return first != std::string_view::npos && text[first] == '{';
 }
 
-SourceOutcome ReadDocument(const simdjson::padded_string& json, Dialogues& out) {
+SourceOutcome ReadDocument(simdjson::padded_string_view json, Dialogues& out) {
   od::parser parser;
   od::document document;
-  Reading r{out};
+  Reading r{out, false, {}};
   error_code e = parser.iterate(json).get(document);
   od::object top;
   bool object = false;
@@ -257,7 +265,11 @@ SourceOutcome ReadDocument(const simdjson::padded_string& json, Dialogues& out) 
         "it is JSON but no Telegram export: it has neither \"messages\" "
         "nor a list of \"chats\"");
   }
-  if (!e) return {};
+  if (!e) {
+    SourceOutcome done;
+    done.decision.loss = r.loss;
+    return done;
+  }
   const std::string why = simdjson::error_message(e);
   // An object that cannot be read to its end was meant as JSON, and is taken for an export
   // that went wrong rather than for text of another kind.
@@ -265,6 +277,34 @@ SourceOutcome ReadDocument(const simdjson::padded_string& json, Dialogues& out) 
     return SourceOutcome::Broken("the export goes wrong inside (" + why + ")");
   }
   return SourceOutcome::Wrong("it is no Telegram export (" + why + ")");
+}
+
+// Reads an export whatever its byte order mark: one of UTF-8 is passed over, and text in
+// UTF-16, marked or not, is read in UTF-8. `json` may be replaced by its UTF-8.
+SourceOutcome ReadMarkedDocument(simdjson::padded_string& json, Dialogues& out) {
+  const std::string_view bytes(json.data(), json.size());
+  const TextDecision decision = DecideEncoding(bytes);
+  const size_t mark = MarkLength(decision);
+  ConversionLoss utf16Loss;
+  if (decision.encoding == TextEncoding::Utf16Le || decision.encoding == TextEncoding::Utf16Be) {
+    const std::string utf8 = Utf16ToUtf8(bytes.substr(mark),
+                                         decision.encoding == TextEncoding::Utf16Be, utf16Loss);
+    json = simdjson::padded_string(utf8);
+  } else if (mark > 0) {
+    const simdjson::padded_string_view rest(json.data() + mark, json.size() - mark,
+                                            json.size() - mark + simdjson::SIMDJSON_PADDING);
+    SourceOutcome outcome = ReadDocument(rest, out);
+    const ConversionLoss loss = outcome.decision.loss;
+    outcome.decision = decision;
+    outcome.decision.loss = loss;
+    return outcome;
+  }
+  SourceOutcome outcome = ReadDocument(json, out);
+  outcome.decision.encoding = decision.encoding;
+  outcome.decision.byteOrderMark = decision.byteOrderMark;
+  outcome.decision.guessed = decision.guessed;
+  outcome.decision.loss.badBytes += utf16Loss.badBytes;
+  return outcome;
 }
 
 }  // namespace
@@ -276,11 +316,12 @@ SourceOutcome ReadTelegramFile(const std::filesystem::path& file, Dialogues& out
     return SourceOutcome::Unreadable(std::filesystem::exists(file, ec) ? FsError::Other
                                                                        : FsError::FileNotFound);
   }
-  return ReadDocument(json, out);
+  return ReadMarkedDocument(json, out);
 }
 
 SourceOutcome ReadTelegram(std::string_view json, Dialogues& out) {
-  return ReadDocument(simdjson::padded_string(json), out);
+  simdjson::padded_string padded(json);
+  return ReadMarkedDocument(padded, out);
 }
 
 }  // namespace pvx
