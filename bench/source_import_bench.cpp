@@ -80,6 +80,25 @@ class Vocabulary {
   std::discrete_distribution<int> pick_;
 };
 
+// A section's paragraphs of narrative and of replies, many with the author's words inside, each
+// handed to `add`.
+void SectionParagraphs(Vocabulary& v, const std::function<void(const std::string&)>& add) {
+  for (int k = v.Between(5, 30); k > 0; --k) {
+    if (v.Chance(30)) {
+      add(v.Sentence(8, 30) + " " + v.Sentence(5, 20));
+      continue;
+    }
+    for (int r = v.Between(2, 8); r > 0; --r) {
+      std::string p = "— " + v.Sentence(2, 12);
+      if (v.Chance(40)) {
+        p.back() = ',';
+        p += " — " + v.Words(2, 4) + ". — " + v.Sentence(2, 10);
+      }
+      add(p);
+    }
+  }
+}
+
 // Sections of narrative and of replies, many with the author's words inside.
 std::string Book(size_t bytes) {
   Vocabulary v(1);
@@ -89,20 +108,7 @@ std::string Book(size_t bytes) {
       "<book-title>Bench</book-title></title-info></description>\n<body>\n";
   while (xml.size() < bytes) {
     xml += "<section><title><p>" + v.Sentence(1, 3) + "</p></title>\n";
-    for (int k = v.Between(5, 30); k > 0; --k) {
-      if (v.Chance(30)) {
-        xml += "<p>" + v.Sentence(8, 30) + " " + v.Sentence(5, 20) + "</p>\n";
-        continue;
-      }
-      for (int r = v.Between(2, 8); r > 0; --r) {
-        std::string p = "<p>— " + v.Sentence(2, 12);
-        if (v.Chance(40)) {
-          p.back() = ',';
-          p += " — " + v.Words(2, 4) + ". — " + v.Sentence(2, 10);
-        }
-        xml += p + "</p>\n";
-      }
-    }
+    SectionParagraphs(v, [&](const std::string& p) { xml += "<p>" + p + "</p>\n"; });
     xml += "</section>\n";
   }
   return xml + "</body>\n</FictionBook>\n";
@@ -114,20 +120,7 @@ std::string PlainBook(size_t bytes) {
   Vocabulary v(4);
   std::string text;
   while (text.size() < bytes) {
-    for (int k = v.Between(5, 30); k > 0; --k) {
-      if (v.Chance(30)) {
-        text += v.Sentence(8, 30) + " " + v.Sentence(5, 20) + "\r\n";
-        continue;
-      }
-      for (int r = v.Between(2, 8); r > 0; --r) {
-        std::string p = "— " + v.Sentence(2, 12);
-        if (v.Chance(40)) {
-          p.back() = ',';
-          p += " — " + v.Words(2, 4) + ". — " + v.Sentence(2, 10);
-        }
-        text += p + "\r\n";
-      }
-    }
+    SectionParagraphs(v, [&](const std::string& p) { text += p + "\r\n"; });
     text += "\r\n";
   }
   return text;

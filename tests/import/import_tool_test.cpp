@@ -123,6 +123,18 @@ std::string Utf16(std::u16string_view text, bool mark = true, bool bigEndian = f
 
 // Every encoding is learned as the text it holds, and each guess or replacement is a warning
 // line: nothing is stored garbled without a word.
+// The tool's warning lines, each holding its piece of `expected`, in order.
+void ExpectWarnings(const std::string& err, const std::vector<std::string>& expected) {
+  std::vector<std::string> warnings;
+  for (const std::string& line : SplitLines(err)) {
+    if (line.starts_with("parlovex-import: warning: ")) warnings.push_back(line);
+  }
+  ASSERT_EQ(warnings.size(), expected.size()) << err;
+  for (size_t i = 0; i < warnings.size(); ++i) {
+    EXPECT_NE(warnings[i].find(expected[i]), std::string::npos) << warnings[i];
+  }
+}
+
 TEST(ImportTool, EncodingsAreDecidedAndEveryGuessOrReplacementIsWarned) {
   const std::string mark = "\xEF\xBB\xBF";
   const std::string dialogue = "Как погода сегодня?\r\nСолнечно\r\n";
@@ -171,14 +183,7 @@ TEST(ImportTool, EncodingsAreDecidedAndEveryGuessOrReplacementIsWarned) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(dir.Read("base/SentList.dat"), W1251("Привет\r\n" + c.answer + "\r\n"));
     EXPECT_TRUE(r.out.starts_with("read 2 lines, learned 1 pairs")) << r.out;
-    std::vector<std::string> warnings;
-    for (const std::string& line : SplitLines(r.err)) {
-      if (line.starts_with("parlovex-import: warning: ")) warnings.push_back(line);
-    }
-    ASSERT_EQ(warnings.size(), c.warnings.size()) << r.err;
-    for (size_t i = 0; i < warnings.size(); ++i) {
-      EXPECT_NE(warnings[i].find(c.warnings[i]), std::string::npos) << warnings[i];
-    }
+    ExpectWarnings(r.err, c.warnings);
   }
 }
 
@@ -255,14 +260,7 @@ TEST(ImportTool, SourcesAreDecodedAsDialoguesAreAndWarnedTheSameWay) {
     const ToolRun r = Tool(args);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(dir.Read("base/SentList.dat"), W1251("Привет\r\n" + c.answer + "\r\n"));
-    std::vector<std::string> warnings;
-    for (const std::string& line : SplitLines(r.err)) {
-      if (line.starts_with("parlovex-import: warning: ")) warnings.push_back(line);
-    }
-    ASSERT_EQ(warnings.size(), c.warnings.size()) << r.err;
-    for (size_t i = 0; i < warnings.size(); ++i) {
-      EXPECT_NE(warnings[i].find(c.warnings[i]), std::string::npos) << warnings[i];
-    }
+    ExpectWarnings(r.err, c.warnings);
   }
 }
 
