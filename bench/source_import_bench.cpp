@@ -271,8 +271,8 @@ bool MeasureMemory(const fs::path& dir, size_t bytes) {
       {"chat", "result.json", [&] { return OfSize(Chats, bytes); }},
   };
   std::printf("\nPeak memory of a source's import into a new base, both options on:\n");
-  std::printf("%-11s %9s %9s %9s %9s %7s\n", "source", "input MB", "base MB", "peak MB",
-              "bound MB", "s");
+  std::printf("%-11s %9s %9s %9s %9s %7s\n", "source", "input MB", "base MB", "peak MB", "bound MB",
+              "s");
   bool met = true;
   for (const Source& c : sources) {
     const fs::path source = dir / c.file;
@@ -283,12 +283,11 @@ bool MeasureMemory(const fs::path& dir, size_t bytes) {
       return Tool({"--two-keys", "--repeat-check", source.string(), base.string()});
     });
     const double inputMb = FileSize(source) / 1e6;
-    const double baseMb =
-        (FileSize(base / "SentList.dat") + FileSize(base / "WordList.dat")) / 1e6;
+    const double baseMb = (FileSize(base / "SentList.dat") + FileSize(base / "WordList.dat")) / 1e6;
     const double peakMb = run.peakKb * 1024 / 1e6;
     const double boundMb = 2 * (inputMb + baseMb) + 64;
-    std::printf("%-11s %9.1f %9.1f %9.1f %9.1f %7.2f%s\n", c.name, inputMb, baseMb, peakMb,
-                boundMb, run.seconds, run.ok ? "" : "  FAILED");
+    std::printf("%-11s %9.1f %9.1f %9.1f %9.1f %7.2f%s\n", c.name, inputMb, baseMb, peakMb, boundMb,
+                run.seconds, run.ok ? "" : "  FAILED");
     met = met && run.ok && peakMb <= boundMb;
     fs::remove_all(base);
     fs::remove(source);

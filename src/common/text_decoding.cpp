@@ -124,8 +124,7 @@ TextDecision DecideEncoding(std::string_view all) {
     return d;
   }
   d.encoding = TextEncoding::Windows1251;
-  d.guessed =
-      utf8Mark || (evidence.multiByte > 0 && evidence.multiByte * 16 >= evidence.badBytes);
+  d.guessed = utf8Mark || (evidence.multiByte > 0 && evidence.multiByte * 16 >= evidence.badBytes);
   return d;
 }
 
@@ -143,8 +142,8 @@ DecodedText DecodeText(std::string bytes) {
   switch (out.decision.encoding) {
     case TextEncoding::Utf16Le:
     case TextEncoding::Utf16Be:
-      out.text = Utf16ToCp1251(text, out.decision.encoding == TextEncoding::Utf16Be,
-                               out.decision.loss);
+      out.text =
+          Utf16ToCp1251(text, out.decision.encoding == TextEncoding::Utf16Be, out.decision.loss);
       break;
     case TextEncoding::Utf8:
       out.text = Utf8ToCp1251(text, out.decision.loss);

@@ -40,8 +40,7 @@ std::string OverruleLine(const TextDecision& d, bool russian) {
                          read;
   }
   return russian ? "В XML-объявлении файла указана кодировка \"" + d.declared +
-                       "\", но его текст в другой: он прочитан как текст в кодировке " + read +
-                       "."
+                       "\", но его текст в другой: он прочитан как текст в кодировке " + read + "."
                  : "the file's XML declaration names the encoding '" + d.declared +
                        "', but its text is not in it: it was read as " + read;
 }

@@ -26,7 +26,9 @@ TEST(Cp1251Test, CharactersOutsideTheCodePageBecomeQuestionMarks) {
   EXPECT_EQ(Utf8ToCp1251("при\xE4\xB8\xAD вет \xF0\x9F\x98\x80!", &lossy),
             Utf8ToCp1251("при") + "? " + Utf8ToCp1251("вет") + " ?!");
   EXPECT_TRUE(lossy);
-  EXPECT_EQ(Utf8ToCp1251("a\xFF" "b"), "a?b");
+  EXPECT_EQ(Utf8ToCp1251("a\xFF"
+                         "b"),
+            "a?b");
   EXPECT_EQ(Cp1251ToUtf8("\x98"), "\xEF\xBF\xBD");
 }
 
@@ -58,9 +60,20 @@ TEST(Cp1251Test, WeighingUtf8CountsAsOneCharacterAtATime) {
     }
     return e;
   };
-  const std::string pieces[] = {"a", " ", "\r\n", "\xE0", "\xC2", "\xF0", "\xB8", "\x97",
-                                "\xD0\xB4", "\xE2\x80\x94", "\xF0\x9F\x98\x80", "\xED\xA0\x80",
-                                "\xC0\xAF", "\xE0\xE1\xE2\xE3\xE4\xE5\xE6\xE7"};
+  const std::string pieces[] = {"a",
+                                " ",
+                                "\r\n",
+                                "\xE0",
+                                "\xC2",
+                                "\xF0",
+                                "\xB8",
+                                "\x97",
+                                "\xD0\xB4",
+                                "\xE2\x80\x94",
+                                "\xF0\x9F\x98\x80",
+                                "\xED\xA0\x80",
+                                "\xC0\xAF",
+                                "\xE0\xE1\xE2\xE3\xE4\xE5\xE6\xE7"};
   std::mt19937 rng(20);
   for (int round = 0; round < 300; ++round) {
     std::string text;

@@ -16,9 +16,8 @@ std::string ArchiveEntryRefusal(uint64_t packed, uint64_t unpacked, uint64_t lim
            " that are read";
   }
   if (unpacked > kBombFloor && unpacked / kBombRatio > packed) {
-    return "it unpacks to " + Megabytes(unpacked) + " from " + Megabytes(packed) +
-           ", more than " + std::to_string(kBombRatio) +
-           " times its packed size, as an archive bomb does";
+    return "it unpacks to " + Megabytes(unpacked) + " from " + Megabytes(packed) + ", more than " +
+           std::to_string(kBombRatio) + " times its packed size, as an archive bomb does";
   }
   return {};
 }

@@ -193,8 +193,8 @@ SourceOutcome ReadZippedFictionBook(const std::filesystem::path& archive, Dialog
     if (!Lower1251(stat.name).ends_with(".fb2")) continue;
     if (const std::string why = ArchiveEntryRefusal(stat.comp_size, stat.size, kInputLimit);
         !why.empty()) {
-      return SourceOutcome::Wrong(std::string("the book ") + stat.name + " inside is refused: " +
-                                  why);
+      return SourceOutcome::Wrong(std::string("the book ") + stat.name +
+                                  " inside is refused: " + why);
     }
     std::string bytes(static_cast<size_t>(stat.size), '\0');
     const std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(

@@ -4,11 +4,11 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/cp1251.h"
 #include "common/text_decoding.h"
-#include <string_view>
-#include <vector>
 
 namespace pvx {
 

@@ -173,7 +173,7 @@ class ChatReader {
 
   Dialogues& out_;
   ConversionLoss& loss_;  // what the replies kept had to give up
-  std::string reply_;  // the sender's messages so far, in Windows-1251
+  std::string reply_;     // the sender's messages so far, in Windows-1251
   std::string sender_;
   std::optional<long long> last_;  // when the message before was sent
   std::string text_;               // the text of the message being read, in UTF-8
@@ -287,8 +287,8 @@ SourceOutcome ReadMarkedDocument(simdjson::padded_string& json, Dialogues& out) 
   const size_t mark = MarkLength(decision);
   ConversionLoss utf16Loss;
   if (decision.encoding == TextEncoding::Utf16Le || decision.encoding == TextEncoding::Utf16Be) {
-    const std::string utf8 = Utf16ToUtf8(bytes.substr(mark),
-                                         decision.encoding == TextEncoding::Utf16Be, utf16Loss);
+    const std::string utf8 =
+        Utf16ToUtf8(bytes.substr(mark), decision.encoding == TextEncoding::Utf16Be, utf16Loss);
     json = simdjson::padded_string(utf8);
   } else if (mark > 0) {
     const simdjson::padded_string_view rest(json.data() + mark, json.size() - mark,

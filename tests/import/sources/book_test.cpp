@@ -286,8 +286,8 @@ TEST(FictionBook, ZippedBook) {
 // unpacked; the limits themselves, at their edges.
 TEST(FictionBook, ArchiveBombIsRefused) {
   test::TempFolder dir;
-  const std::string filler = "<FictionBook><body><p>" + std::string(kBombFloor + 1, ' ') +
-                             "</p></body></FictionBook>";
+  const std::string filler =
+      "<FictionBook><body><p>" + std::string(kBombFloor + 1, ' ') + "</p></body></FictionBook>";
   WriteZip(dir / "bomb.fb2.zip", {{"bomb.fb2", filler}});
   ASSERT_LT(std::filesystem::file_size(dir / "bomb.fb2.zip"), filler.size() / kBombRatio);
   Dialogues d;
