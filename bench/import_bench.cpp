@@ -355,7 +355,10 @@ void MeasureAtomicity(const fs::path& dir) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // --imports: only the imports beside the floor, without the cost of atomicity and the
+  // literal learning, which take far longer.
+  const bool importsOnly = argc > 1 && std::string(argv[1]) == "--imports";
   const fs::path dir = MakeFolder(fs::temp_directory_path(), "pvx-import-bench");
   std::printf("Working in %s\n", dir.c_str());
   const ChildRun idle = InChild([] { return true; });
@@ -365,6 +368,10 @@ int main() {
   met = MeasureImports(dir, 1000000, 3) && met;
   std::printf("\nTargets (time within 4x the floor, peak memory within 2x file+base): %s\n",
               met ? "met" : "MISSED");
+  if (importsOnly) {
+    fs::remove_all(dir);
+    return met ? 0 : 1;
+  }
   MeasureAtomicity(dir);
   fs::remove_all(dir);
 

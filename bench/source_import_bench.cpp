@@ -5,7 +5,8 @@
 // the same way, and the two bases must be the same. Each run is a child process, so that its
 // peak memory can be read; times are the best of a few runs, the source's and the dialogue
 // file's taken in turn. Targets: a source within 2 times the time of its dialogue file, and
-// peak memory within 3 times (source + resulting base).
+// peak memory within 3 times (source + resulting base). With --memory: the peak memory of each
+// source format at 100 MB (FictionBook, plain text, subtitles, a chat).
 #include <malloc.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -257,10 +258,59 @@ struct Case {
   const char* format = "auto";  // a book in plain text must be named one
 };
 
+// A source of about `bytes` from a maker that takes a count of items.
+std::string OfSize(const std::function<std::string(int)>& make, size_t bytes) {
+  constexpr int kSample = 2000;
+  const size_t sample = make(kSample).size();
+  return make(static_cast<int>(bytes / sample * kSample + kSample));
+}
+
+// Peak memory of the import of each source format at 100 MB into a new base, against
+// 2 x (unpacked input + base) + 64 MB; and a small zipped book that would unpack to 1,000 MB.
+bool MeasureMemory(const fs::path& dir, size_t bytes) {
+  struct Source {
+    const char* name;
+    const char* file;
+    std::function<std::string()> make;
+    const char* format = "auto";
+  };
+  const Source sources[] = {
+      {"book", "book.fb2", [&] { return Book(bytes); }},
+      {"plain book", "book.txt", [&] { return PlainBook(bytes); }, "book"},
+      {"subtitles", "film.srt", [&] { return OfSize(Subtitles, bytes); }},
+      {"chat", "result.json", [&] { return OfSize(Chats, bytes); }},
+  };
+  std::printf("\nPeak memory of a source's import into a new base, both options on:\n");
+  std::printf("%-11s %9s %9s %9s %9s %7s\n", "source", "input MB", "base MB", "peak MB", "bound MB",
+              "s");
+  bool met = true;
+  for (const Source& c : sources) {
+    const fs::path source = dir / c.file;
+    pvx::ReplaceFile(source, c.make());
+    const fs::path base = dir / "base-memory";
+    fs::remove_all(base);
+    const ChildRun run = InChild([&] {
+      return Tool({"--two-keys", "--repeat-check", "--format", c.format, source.string(),
+                   base.string()});
+    });
+    const double inputMb = FileSize(source) / 1e6;
+    const double baseMb = (FileSize(base / "SentList.dat") + FileSize(base / "WordList.dat")) / 1e6;
+    const double peakMb = run.peakKb * 1024 / 1e6;
+    const double boundMb = 2 * (inputMb + baseMb) + 64;
+    std::printf("%-11s %9.1f %9.1f %9.1f %9.1f %7.2f%s\n", c.name, inputMb, baseMb, peakMb, boundMb,
+                run.seconds, run.ok ? "" : "  FAILED");
+    met = met && run.ok && peakMb <= boundMb;
+    fs::remove_all(base);
+    fs::remove(source);
+  }
+  return met;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool quick = argc > 1 && std::string(argv[1]) == "--quick";  // a tenth of the sizes
+  const bool memoryOnly = argc > 1 && std::string(argv[1]) == "--memory";
   const int scale = quick ? 10 : 1;
   std::error_code ec;
   const fs::path root =
@@ -275,6 +325,12 @@ int main(int argc, char** argv) {
       {"subtitles", "film.srt", [&] { return Subtitles(100000 / scale); }, 3},
       {"chats", "result.json", [&] { return Chats(1000000 / scale); }, 2},
   };
+  if (memoryOnly) {
+    const bool met = MeasureMemory(dir, size_t{100} << 20);
+    std::printf("\nTarget (peak within 2 x (input + base) + 64 MB): %s\n", met ? "met" : "MISSED");
+    fs::remove_all(dir);
+    return met ? 0 : 1;
+  }
   std::printf("Sources in %s; both learning options off.\n", dir.c_str());
   std::printf("Peak memory of an idle child process: %ld KB\n\n",
               InChild([] { return true; }).peakKb);

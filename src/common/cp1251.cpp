@@ -1,9 +1,15 @@
 #include "common/cp1251.h"
 
 #include <iconv.h>
+#include <simdjson.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 
@@ -210,13 +216,12 @@ std::string Cp1251ToUtf8(std::string_view text) {
   return out;
 }
 
-std::string Utf16ToCp1251(std::string_view utf16, bool bigEndian, ConversionLoss& loss) {
+std::string Utf16ToUtf8(std::string_view utf16, bool bigEndian, ConversionLoss& loss) {
   thread_local Converter littleEndian("UTF-8", "UTF-16LE");
   thread_local Converter bigEndianConverter("UTF-8", "UTF-16BE");
   iconv_t cd = (bigEndian ? bigEndianConverter : littleEndian).Handle();
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  // Into UTF-8 first, with "?" for what is not UTF-16; the code page is then reached by the
-  // UTF-8 rules, which count the characters it lacks.
+  // "?" for what is not UTF-16.
   std::string utf8;
   utf8.reserve(utf16.size());
   char* src = const_cast<char*>(utf16.data());
@@ -236,7 +241,13 @@ std::string Utf16ToCp1251(std::string_view utf16, bool bigEndian, ConversionLoss
     left -= skip;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
-  return Utf8ToCp1251(utf8, loss);
+  return utf8;
+}
+
+// Into UTF-8 first; the code page is then reached by the UTF-8 rules, which count the
+// characters it lacks.
+std::string Utf16ToCp1251(std::string_view utf16, bool bigEndian, ConversionLoss& loss) {
+  return Utf8ToCp1251(Utf16ToUtf8(utf16, bigEndian, loss), loss);
 }
 
 Utf8Evidence WeighUtf8(std::string_view s) {
@@ -244,31 +255,43 @@ Utf8Evidence WeighUtf8(std::string_view s) {
   const size_t n = s.size();
   size_t i = 0;
   while (i < n) {
-    if (static_cast<unsigned char>(s[i]) < 0x80) {
-      ++i;
-      continue;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time while the byte after each of them is no continuation byte
+    // (0x80..0xBF): then no character starts among them, and every byte above 127 is a bad
+    // one. Text in Windows-1251 is mostly made of such stretches.
+    if (n - i >= 17) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i + 1));
+      const __m128i continuation = _mm_cmplt_epi8(next, _mm_set1_epi8(static_cast<char>(0xC0)));
+      if (_mm_movemask_epi8(continuation) == 0) {
+        evidence.badBytes +=
+            static_cast<size_t>(std::popcount(static_cast<unsigned>(_mm_movemask_epi8(v))));
+        i += 16;
+        continue;
+      }
     }
-    char32_t cp;
-    const size_t len = DecodeUtf8(s, i, cp);
-    if (len == 0) {
-      ++evidence.badBytes;
-      ++i;
-    } else {
-      ++evidence.multiByte;
-      i += len;
+#endif
+    // One byte or character at a time past the next sixteen bytes.
+    const size_t stop = std::min(n, i + 16);
+    while (i < stop) {
+      if (static_cast<unsigned char>(s[i]) < 0x80) {
+        ++i;
+        continue;
+      }
+      char32_t cp;
+      const size_t len = DecodeUtf8(s, i, cp);
+      if (len == 0) {
+        ++evidence.badBytes;
+        ++i;
+      } else {
+        ++evidence.multiByte;
+        i += len;
+      }
     }
   }
   return evidence;
 }
 
-bool IsValidUtf8(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    char32_t cp;
-    size_t len = DecodeUtf8(s, i, cp);
-    if (len == 0) return false;
-    i += len;
-  }
-  return true;
-}
+bool IsValidUtf8(std::string_view s) { return simdjson::validate_utf8(s.data(), s.size()); }
 
 }  // namespace pvx

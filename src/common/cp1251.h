@@ -33,6 +33,8 @@ std::string Cp1251ToUtf8(std::string_view text);
 // UTF-16 of the given byte order to Windows-1251, by the same rules: a character the code page
 // cannot hold becomes "?", and so does each unpaired surrogate (two bytes) and an odd last byte.
 std::string Utf16ToCp1251(std::string_view utf16, bool bigEndian, ConversionLoss& loss);
+// The same into UTF-8, where only what is not UTF-16 becomes "?" (counted as bad bytes).
+std::string Utf16ToUtf8(std::string_view utf16, bool bigEndian, ConversionLoss& loss);
 
 // True when s is valid UTF-8 (an empty or pure-ASCII text is valid too).
 bool IsValidUtf8(std::string_view s);

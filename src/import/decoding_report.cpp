@@ -27,11 +27,30 @@ std::string_view GuessLine(const TextDecision& d, bool russian) {
                  : "the file has no byte order mark; by its content it was read as UTF-16";
 }
 
+// The bytes overruled an XML declaration, in both languages; empty when they did not.
+std::string OverruleLine(const TextDecision& d, bool russian) {
+  if (!d.declarationOverruled) return {};
+  const std::string read(EncodingName(d.encoding));
+  if (d.declared.empty()) {
+    return russian ? "В файле нет XML-объявления кодировки, а значит, он в кодировке UTF-8, но "
+                     "его текст не в ней: он прочитан как текст в кодировке " +
+                         read + "."
+                   : "the file names no encoding in an XML declaration, which means UTF-8, but "
+                     "its text is not UTF-8: it was read as " +
+                         read;
+  }
+  return russian ? "В XML-объявлении файла указана кодировка \"" + d.declared +
+                       "\", но его текст в другой: он прочитан как текст в кодировке " + read + "."
+                 : "the file's XML declaration names the encoding '" + d.declared +
+                       "', but its text is not in it: it was read as " + read;
+}
+
 }  // namespace
 
 std::vector<std::string> DecodingWarnings(const TextDecision& d) {
   std::vector<std::string> lines;
   if (d.guessed) lines.emplace_back(GuessLine(d, false));
+  if (d.declarationOverruled) lines.push_back(OverruleLine(d, false));
   if (d.loss.badBytes > 0) {
     lines.push_back("the file is " + std::string(EncodingName(d.encoding)) + " but for " +
                     std::to_string(d.loss.badBytes) +
@@ -53,6 +72,7 @@ std::string DecodingNotice(const TextDecision& d) {
     notice += line;
   };
   if (d.guessed) add(W(GuessLine(d, true)));
+  if (d.declarationOverruled) add(W(OverruleLine(d, true)));
   if (d.loss.badBytes > 0) {
     add(W("Файл прочитан как текст в кодировке " + std::string(EncodingName(d.encoding)) +
           "; байтов, недопустимых в ней, заменено знаком \"?\": " +

@@ -33,6 +33,7 @@ SourceReading ReadImportSource(const std::filesystem::path& file, SourceFormat f
   }
   SourceReading reading = ReadSource(file, format, out, options);
   out.onReply = nullptr;
+  if (observer && reading.outcome.Ok()) observer->Decoded(reading.outcome.decision);
   return reading;
 }
 

@@ -60,7 +60,7 @@ void PlantSeed(WorkingBase& base);
 FsError StoreBase(const WorkingBase& base, const BaseFiles& to, Env& env = Env::Default());
 
 // Reads a book, subtitles or chat export (see ReadSource) that is to be imported; the observer
-// hears the replies found as the reading goes on.
+// hears the replies found as the reading goes on, then how the file's bytes became text.
 SourceReading ReadImportSource(const std::filesystem::path& file, SourceFormat format,
                                const SourceOptions& options, Dialogues& out,
                                ImportObserver* observer);

@@ -42,6 +42,9 @@ inline constexpr std::string_view kZipEncrypted =
     "Импорт не начат.";
 inline constexpr std::string_view kZipTooLarge =
     "Книга в zip-архиве слишком велика: распакованная, она больше 1 ГБ. Импорт не начат.";
+inline constexpr std::string_view kZipBomb =
+    "Книга в zip-архиве распаковывается во много раз больше своего сжатого размера, как "
+    "архивная бомба. Импорт не начат.";
 
 // A file that could not be read, by its cause; other causes have kCannotReadFile.
 inline constexpr std::string_view kImportNotText =

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -308,6 +309,22 @@ TEST_F(ImportTest, GuessedEncodingIsToldInAWarningBox) {
                            {Prompt::kWarningBox, notice},
                            {Prompt::kQuestion, kLoadQuestion}}));
   EXPECT_EQ(dir.Read("BaseНовая/SentList.dat"), Lines1251({"Привет", "Солнечно"}));
+}
+
+// A book's overruled declaration is told in the same box, before learning.
+TEST_F(ImportTest, BookDecodingIsToldInAWarningBox) {
+  dir.Write("book.fb2", W1251("<FictionBook><body><p>— Как погода сегодня?</p><p>— Солнечно."
+                              "</p></body></FictionBook>"));
+  window.answers = {false, false};  // do not save; do not load
+  ASSERT_EQ(core.StartImport(dialog, dir / "book.fb2", W1251("Новая"), true, true),
+            ImportStartOutcome::Imported);
+  const std::string notice = W1251(
+      "В файле нет XML-объявления кодировки, а значит, он в кодировке UTF-8, но его текст не в "
+      "ней: он прочитан как текст в кодировке Windows-1251. | Импорт диалога");
+  const auto prompts = Prompts();
+  EXPECT_NE(std::find(prompts.begin(), prompts.end(), std::pair{Prompt::kWarningBox, notice}),
+            prompts.end());
+  EXPECT_EQ(dir.Read("BaseНовая/SentList.dat"), Lines1251({"Привет", "Солнечно."}));
 }
 
 // A named pipe that nobody writes to is not waited on: it reads as an empty dialogue.

@@ -116,6 +116,18 @@ std::string Utf16(std::u16string_view text, bool mark = true, bool bigEndian = f
 
 // Every encoding is learned as the text it holds, and each guess or replacement is a warning
 // line: nothing is stored garbled without a word.
+// The tool's warning lines, each holding its piece of `expected`, in order.
+void ExpectWarnings(const std::string& err, const std::vector<std::string>& expected) {
+  std::vector<std::string> warnings;
+  for (const std::string& line : SplitLines(err)) {
+    if (line.starts_with("parlovex-import: warning: ")) warnings.push_back(line);
+  }
+  ASSERT_EQ(warnings.size(), expected.size()) << err;
+  for (size_t i = 0; i < warnings.size(); ++i) {
+    EXPECT_NE(warnings[i].find(expected[i]), std::string::npos) << warnings[i];
+  }
+}
+
 TEST(ImportTool, EncodingsAreDecidedAndEveryGuessOrReplacementIsWarned) {
   const std::string mark = "\xEF\xBB\xBF";
   const std::string dialogue = "Как погода сегодня?\r\nСолнечно\r\n";
@@ -164,14 +176,119 @@ TEST(ImportTool, EncodingsAreDecidedAndEveryGuessOrReplacementIsWarned) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(dir.Read("base/SentList.dat"), W1251("Привет\r\n" + c.answer + "\r\n"));
     EXPECT_TRUE(r.out.starts_with("read 2 lines, learned 1 pairs")) << r.out;
-    std::vector<std::string> warnings;
-    for (const std::string& line : SplitLines(r.err)) {
-      if (line.starts_with("parlovex-import: warning: ")) warnings.push_back(line);
-    }
-    ASSERT_EQ(warnings.size(), c.warnings.size()) << r.err;
-    for (size_t i = 0; i < warnings.size(); ++i) {
-      EXPECT_NE(warnings[i].find(c.warnings[i]), std::string::npos) << warnings[i];
-    }
+    ExpectWarnings(r.err, c.warnings);
+  }
+}
+
+// Books, subtitles and chats get the dialogue file's encoding decision and its warnings: a
+// Telegram export behind a byte order mark is still a chat, and a FictionBook in Windows-1251
+// whose declaration names no encoding or UTF-8 is read as what its bytes are.
+TEST(ImportTool, SourcesAreDecodedAsDialoguesAreAndWarnedTheSameWay) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string book =
+      "<FictionBook><body><section><p>— Как погода сегодня?</p><p>— Солнечно.</p></section>"
+      "</body></FictionBook>";
+  const auto chat = [](const std::string& answer) {
+    return R"({"name": "Чат", "type": "personal_chat", "messages": [)"
+           R"({"id": 1, "type": "message", "date_unixtime": "100", "from_id": "a", )"
+           R"("text": "Как погода сегодня?"}, )"
+           R"({"id": 2, "type": "message", "date_unixtime": "110", "from_id": "b", "text": ")" +
+           answer + R"("}]})";
+  };
+  const std::u16string subtitles =
+      u"1\r\n00:00:01,000 --> 00:00:02,000\r\nКак погода сегодня?\r\n\r\n"
+      u"2\r\n00:00:02,500 --> 00:00:03,000\r\nСолнечно.\r\n";
+  struct Case {
+    const char* name;
+    const char* file;
+    std::string bytes;
+    std::vector<std::string> args;      // before the file
+    std::string answer;                 // the sentence learned, UTF-8
+    std::vector<std::string> warnings;  // a piece of each warning line, in order
+  } cases[] = {
+      {"book in UTF-8", "b.fb2", book, {}, "Солнечно.", {}},
+      {"book in Windows-1251 declared so",
+       "b.fb2",
+       W1251("<?xml version=\"1.0\" encoding=\"windows-1251\"?>" + book),
+       {},
+       "Солнечно.",
+       {}},
+      {"book in Windows-1251 without a declaration",
+       "b.fb2",
+       W1251(book),
+       {},
+       "Солнечно.",
+       {"names no encoding in an XML declaration, which means UTF-8, but its text is not UTF-8: "
+        "it was read as Windows-1251"}},
+      {"book in Windows-1251 declared UTF-8",
+       "b.fb2",
+       W1251("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + book),
+       {"--format", "book"},
+       "Солнечно.",
+       {"declaration names the encoding 'utf-8', but its text is not in it: it was read as "
+        "Windows-1251"}},
+      {"book in UTF-8 declared Windows-1251",
+       "b.fb2",
+       "<?xml version=\"1.0\" encoding=\"windows-1251\"?>" + book,
+       {},
+       "Солнечно.",
+       {"names the encoding 'windows-1251', but its text is not in it: it was read as UTF-8"}},
+      {"book in UTF-16 with its mark",
+       "b.fb2",
+       Utf16(u"<FictionBook><body><p>— Как погода "
+             u"сегодня?</p><p>— Солнечно.</p></body>"
+             u"</FictionBook>"),
+       {},
+       "Солнечно.",
+       {}},
+      {"chat with a UTF-8 mark", "result.json", mark + chat("Солнечно."), {}, "Солнечно.", {}},
+      {"chat with a UTF-8 mark, its format given",
+       "chat.txt",
+       mark + chat("Солнечно."),
+       {"--format", "telegram"},
+       "Солнечно.",
+       {}},
+      {"chat in UTF-16 with its mark",
+       "result.json",
+       Utf16(u"{\"name\": \"Чат\", \"type\": \"personal_chat\", \"messages\": [{\"id\": 1, "
+             u"\"type\": \"message\", \"from_id\": \"a\", \"text\": \"Как погода сегодня?\"}, "
+             u"{\"id\": 2, \"type\": \"message\", \"from_id\": \"b\", \"text\": "
+             u"\"Солнечно.\"}]}"),
+       {},
+       "Солнечно.",
+       {}},
+      {"chat with a character the code page lacks",
+       "result.json",
+       chat("Солнечно 中"),
+       {},
+       "Солнечно ?",
+       {"1 character that Windows-1251 cannot hold became '?'"}},
+      {"subtitles in UTF-16 without a mark",
+       "film.srt",
+       Utf16(subtitles, false),
+       {},
+       "Солнечно.",
+       {"no byte order mark; by its content it was read as UTF-16"}},
+      {"subtitles in UTF-8 but for a stray byte",
+       "film.srt",
+       "1\r\n00:00:01,000 --> 00:00:02,000\r\nКак погода сегодня?\r\n\r\n2\r\n"
+       "00:00:02,500 --> 00:00:03,000\r\nСолн\xFF"
+       "ечно.\r\n",
+       {},
+       "Солн?ечно.",
+       {"the file is UTF-8 but for 1 byte, which was replaced by '?'"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    dir.Write(c.file, c.bytes);
+    std::vector<std::string> args = c.args;
+    args.push_back((dir / c.file).string());
+    args.push_back((dir / "base").string());
+    const ToolRun r = Tool(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dir.Read("base/SentList.dat"), W1251("Привет\r\n" + c.answer + "\r\n"));
+    ExpectWarnings(r.err, c.warnings);
   }
 }
 
@@ -358,8 +475,7 @@ TEST(ImportTool, LargeFileIsWhatTheDialogWrites) {
   for (unsigned i = 0; dialogue.size() < (size_t{1} << 20) + 4096; ++i) {
     const std::string a = words[i % 12], b = words[(i * 7 + 3) % 12];
     dialogue += W1251("- Как " + a + " и " + b + " " + std::to_string(i % 997) + "?\r\n");
-    dialogue += W1251("Отлично, " + b + (i % 5 == 0 ? "" : " " + std::to_string(i % 131)) +
-                      "\r\n");
+    dialogue += W1251("Отлично, " + b + (i % 5 == 0 ? "" : " " + std::to_string(i % 131)) + "\r\n");
     lines += 2;
     ++pairs;
     if (i % 50 == 49) {
@@ -375,8 +491,8 @@ TEST(ImportTool, LargeFileIsWhatTheDialogWrites) {
     ASSERT_EQ(r.status, 0);
     const std::string total = std::to_string(lines);
     EXPECT_TRUE(r.err.ends_with("100% (" + total + " of " + total + " lines)\n")) << r.err;
-    EXPECT_TRUE(r.out.starts_with("read " + total + " lines, learned " + std::to_string(pairs) +
-                                  " pairs"))
+    EXPECT_TRUE(
+        r.out.starts_with("read " + total + " lines, learned " + std::to_string(pairs) + " pairs"))
         << r.out;
   }
 }

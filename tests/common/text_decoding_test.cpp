@@ -116,5 +116,37 @@ TEST(TextDecoding, EveryWindows1251CharacterStaysAsItIs) {
   EXPECT_FALSE(decoded.decision.Notable());
 }
 
+// Long texts, whose beginning is validated on its own and whose UTF-16 evidence stops early,
+// are decided as the whole of them says.
+TEST(TextDecoding, LongTextsAreDecidedByAllOfThem) {
+  std::string utf8, cp1251;
+  while (utf8.size() < 200000) utf8 += "Привет, как дела? Хорошо.\r\n";
+  cp1251 = W1251(utf8);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    TextEncoding encoding;
+    bool guessed;
+    size_t badBytes;
+  } cases[] = {
+      {"UTF-8", utf8, TextEncoding::Utf8, false, 0},
+      {"UTF-8 with a stray byte at its end", utf8 + "\xFF", TextEncoding::Utf8, false, 1},
+      {"UTF-8 with a letter across the end of the first part", std::string(65535, 'a') + utf8,
+       TextEncoding::Utf8, false, 0},
+      {"Windows-1251", cp1251, TextEncoding::Windows1251, false, 0},
+      {"Windows-1251 with UTF-8 text at its end", cp1251 + utf8.substr(0, cp1251.size() / 4),
+       TextEncoding::Windows1251, true, 0},
+      {"UTF-16 that is Latin text for most of its length",
+       Utf16(std::u16string(100000, u'a') + u"Привет", false), TextEncoding::Utf16Le, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DecodedText decoded = DecodeText(c.bytes);
+    EXPECT_EQ(EncodingName(decoded.decision.encoding), EncodingName(c.encoding));
+    EXPECT_EQ(decoded.decision.guessed, c.guessed);
+    EXPECT_EQ(decoded.decision.loss.badBytes, c.badBytes);
+  }
+}
+
 }  // namespace
 }  // namespace pvx

@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -9,16 +10,15 @@
 #include <string_view>
 
 #include "common/cp1251.h"
+#include "common/text_file.h"
 #include "import/import_texts.h"
+#include "import/sources/archive_entry.h"
 #include "import/sources/book_replies.h"
 #include "import/sources/source_text.h"
 
 namespace pvx {
 
 namespace {
-
-// An archived book larger than this is refused rather than unpacked.
-constexpr zip_uint64_t kLargestBook = zip_uint64_t{1} << 30;
 
 // The name of an element without its namespace prefix.
 std::string_view LocalName(const pugi::xml_node& node) {
@@ -33,6 +33,7 @@ bool Named(const pugi::xml_node& node, std::string_view name) {
 
 // The encoding the document's declaration names, in lower case; empty without one.
 std::string DeclaredEncoding(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   if (!bytes.starts_with("<?xml")) return {};
   const size_t end = bytes.find("?>");
   if (end > 1024) return {};  // none, or too far for a declaration
@@ -68,13 +69,13 @@ std::string TextOf(const pugi::xml_node& paragraph) {
 // The paragraphs of a body to the reader: a section's edges and an empty line end the
 // dialogue; a paragraph of a cite is read as any other; everything else (titles, epigraphs,
 // poems, subtitles, tables, images) is left out and ends the dialogue too.
-void ReadBody(const pugi::xml_node& body, BookReader& reader) {
+void ReadBody(const pugi::xml_node& body, BookReader& reader, ConversionLoss& loss) {
   pugi::xml_node node = body.first_child();
   while (node) {
     if (node.type() == pugi::node_element) {
       const std::string_view name = LocalName(node);
       if (name == "p") {
-        reader.Paragraph(ReplyTextOf(TextOf(node)));
+        reader.Paragraph(ReplyTextOf(TextOf(node), &loss));
       } else if ((name == "section" || name == "cite") && node.first_child()) {
         reader.Boundary();
         node = node.first_child();
@@ -93,19 +94,55 @@ void ReadBody(const pugi::xml_node& body, BookReader& reader) {
   reader.Boundary();
 }
 
+bool IsCp1251Name(std::string_view name) { return name == "windows-1251" || name == "cp1251"; }
+
+bool HasHighByte(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// The encoding the book is parsed in, and how it was decided. The declaration is a hint: the
+// bytes decide as they do for any text (UTF-16 and UTF-8 show themselves), and only text that
+// reads the same in either single-byte code page keeps a declared Latin-1. Text in
+// Windows-1251 is handed to the parser as UTF-8.
+pugi::xml_encoding DecideBookEncoding(std::string& bytes, const std::string& declared,
+                                      TextDecision& decision) {
+  decision = DecideEncoding(bytes);
+  switch (decision.encoding) {
+    case TextEncoding::Utf16Le:
+      return pugi::encoding_utf16_le;
+    case TextEncoding::Utf16Be:
+      return pugi::encoding_utf16_be;
+    case TextEncoding::Utf8:
+      if (IsCp1251Name(declared) || declared == "iso-8859-1") {
+        decision.declarationOverruled = true;
+        decision.declared = declared;
+      }
+      return pugi::encoding_utf8;
+    case TextEncoding::Windows1251:
+      break;
+  }
+  if (declared == "iso-8859-1") return pugi::encoding_latin1;
+  bytes.erase(0, MarkLength(decision));
+  if (!IsCp1251Name(declared) && HasHighByte(bytes)) {
+    decision.declarationOverruled = !decision.byteOrderMark;
+    decision.declared = declared;
+  }
+  bytes = Cp1251ToUtf8(bytes);
+  return pugi::encoding_utf8;
+}
+
 }  // namespace
 
 SourceOutcome ReadFictionBook(std::string bytes, Dialogues& out) {
-  pugi::xml_encoding encoding = pugi::encoding_auto;
   const std::string declared = DeclaredEncoding(bytes);
-  if (declared == "windows-1251" || declared == "cp1251") {
-    bytes = Cp1251ToUtf8(bytes);
-    encoding = pugi::encoding_utf8;
-  } else if (!declared.empty() && declared != "utf-8" && declared != "utf-16" &&
-             declared != "iso-8859-1") {
+  if (!declared.empty() && declared != "utf-8" && declared != "utf-16" &&
+      declared != "iso-8859-1" && !IsCp1251Name(declared)) {
     return SourceOutcome::Wrong("its encoding '" + declared + "' is not read; UTF-8, UTF-16 " +
                                 "and Windows-1251 are");
   }
+  SourceOutcome done;
+  const pugi::xml_encoding encoding = DecideBookEncoding(bytes, declared, done.decision);
   pugi::xml_document document;
   const pugi::xml_parse_result parsed = document.load_buffer_inplace(
       bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata, encoding);
@@ -129,8 +166,8 @@ SourceOutcome ReadFictionBook(std::string bytes, Dialogues& out) {
   }
   if (!main) return SourceOutcome::Wrong("the book has no body");
   BookReader reader(out);
-  ReadBody(main, reader);
-  return {};
+  ReadBody(main, reader, done.decision.loss);
+  return done;
 }
 
 bool LooksLikeZip(std::string_view bytes) {
@@ -187,17 +224,18 @@ SourceOutcome ReadZippedFictionBook(std::string_view archive, Dialogues& out) {
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(zip.get(), static_cast<zip_uint64_t>(i), 0, &stat) != 0 ||
-        !(stat.valid & ZIP_STAT_NAME) || !(stat.valid & ZIP_STAT_SIZE)) {
+        !(stat.valid & ZIP_STAT_NAME) || !(stat.valid & ZIP_STAT_SIZE) ||
+        !(stat.valid & ZIP_STAT_COMP_SIZE)) {
       continue;
     }
     if (!Lower1251(stat.name).ends_with(".fb2")) continue;
     const std::string where = std::string("the book ") + stat.name + " inside";
-    // The size the archive states is checked before anything is unpacked, and no more than
+    // The sizes the archive states are checked before anything is unpacked, and no more than
     // that is unpacked.
-    if (stat.size > kLargestBook) {
-      return SourceOutcome::Wrong(where + " is too large: it unpacks to more than " +
-                                      std::to_string(kLargestBook) + " bytes",
-                                  text::kZipTooLarge);
+    if (const std::string why = ArchiveEntryRefusal(stat.comp_size, stat.size, kInputLimit);
+        !why.empty()) {
+      return SourceOutcome::Wrong(where + " is refused: " + why,
+                                  stat.size > kInputLimit ? text::kZipTooLarge : text::kZipBomb);
     }
     const std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(
         zip_fopen_index(zip.get(), static_cast<zip_uint64_t>(i), 0), &zip_fclose);

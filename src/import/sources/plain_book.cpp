@@ -104,7 +104,8 @@ std::optional<Wrapping> WrappingOf(const std::vector<Line>& lines) {
 
 SourceOutcome ReadPlainBook(std::string bytes, Dialogues& out) {
   const std::string head = bytes.substr(0, kSignatureBytes);
-  const std::string text = DecodeSourceText(std::move(bytes));
+  const DecodedText decoded = DecodeSourceText(std::move(bytes));
+  const std::string& text = decoded.text;
   if (IsNotText(head, text)) return SourceOutcome::Unreadable(FsError::NotText);
   std::vector<Line> lines;
   for (std::string_view raw : AnyLines(text)) lines.push_back(LineOf(raw));
@@ -144,7 +145,9 @@ SourceOutcome ReadPlainBook(std::string bytes, Dialogues& out) {
     reader.Paragraph(paragraph);
   }
   reader.Boundary();
-  return {};
+  SourceOutcome done;
+  done.decision = decoded.decision;
+  return done;
 }
 
 }  // namespace pvx

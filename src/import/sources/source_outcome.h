@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/fs_error.h"
+#include "common/text_decoding.h"
 
 namespace pvx {
 
@@ -27,16 +28,27 @@ struct SourceOutcome {
   // What the user is to hear of a file that was read: a part of it that had to be skipped. In
   // English for the tool, and in Russian (UTF-8) for the dialog; empty when there is none.
   std::string warning, shownWarning;
+  // How the file's bytes became text, told to the user as a dialogue file's decoding is.
+  TextDecision decision;
 
   bool Ok() const { return error == SourceError::None; }
-  static SourceOutcome Unreadable(FsError e) {
-    return {SourceError::CannotRead, e, {}, {}, {}, {}};
-  }
+  static SourceOutcome Unreadable(FsError e) { return Of(SourceError::CannotRead, e, {}, {}); }
   static SourceOutcome Wrong(std::string why, std::string_view shown = {}) {
-    return {SourceError::NotThatFormat, FsError::None, std::move(why), shown, {}, {}};
+    return Of(SourceError::NotThatFormat, FsError::None, std::move(why), shown);
   }
   static SourceOutcome Broken(std::string why, std::string_view shown = {}) {
-    return {SourceError::Damaged, FsError::None, std::move(why), shown, {}, {}};
+    return Of(SourceError::Damaged, FsError::None, std::move(why), shown);
+  }
+
+ private:
+  static SourceOutcome Of(SourceError error, FsError fsError, std::string detail,
+                          std::string_view shown) {
+    SourceOutcome outcome;
+    outcome.error = error;
+    outcome.fsError = fsError;
+    outcome.detail = std::move(detail);
+    outcome.shown = shown;
+    return outcome;
   }
 };
 

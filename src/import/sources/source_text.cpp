@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 #include "common/cp1251.h"
-#include "import/dialogue_file.h"
 
 namespace pvx {
 
@@ -78,16 +78,22 @@ void DropPictographs(std::string& utf8) {
   utf8.resize(kept);
 }
 
-std::string ReplyTextOf(std::string_view utf8) {
+std::string ReplyTextOf(std::string_view utf8, ConversionLoss* loss) {
   std::string text(utf8);
   if (!HasMultiByte(text)) return text;  // most pieces of most chats: nothing to do
   DropPictographs(text);
-  return Utf8ToCp1251(text);
+  ConversionLoss here;
+  std::string out = Utf8ToCp1251(text, here);
+  if (loss) {
+    loss->badBytes += here.badBytes;
+    loss->unmappable += here.unmappable;
+  }
+  return out;
 }
 
-std::string DecodeSourceText(std::string bytes) {
+DecodedText DecodeSourceText(std::string bytes) {
   if (HasMultiByte(bytes) && IsValidUtf8(bytes)) DropPictographs(bytes);
-  return DecodeDialogue(bytes).text;
+  return DecodeText(std::move(bytes));
 }
 
 std::string_view NextAnyLine(std::string_view text, size_t& at) {

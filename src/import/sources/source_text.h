@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/cp1251.h"
+#include "common/text_decoding.h"
+
 namespace pvx {
 
 // Whether a character is an emoji, another pictograph, or an invisible mark that only shapes
@@ -18,12 +21,13 @@ void DropPictographs(std::string& utf8);
 
 // UTF-8 as Windows-1251: pictographs dropped, any other character the code page lacks (and
 // any byte that is not UTF-8) written "?".
-std::string ReplyTextOf(std::string_view utf8);
+// Adds to *loss what was written "?".
+std::string ReplyTextOf(std::string_view utf8, ConversionLoss* loss = nullptr);
 
-// A text file's bytes as Windows-1251, decoded as a dialogue file is; when they are UTF-8,
-// their pictographs are dropped first. Takes over the bytes, which are given back as soon as
-// the text is decoded.
-std::string DecodeSourceText(std::string bytes);
+// A text file's bytes as Windows-1251, decoded as a dialogue file is, and how; when they are
+// UTF-8, their pictographs are dropped first. Takes over the bytes, which are given back as
+// soon as the text is decoded.
+DecodedText DecodeSourceText(std::string bytes);
 
 // The line of `text` that starts at `at`, ended by CR LF, a lone CR or a lone LF (the last may
 // lack its end); `at` moves on to the next line. `at` must be before the end of the text.

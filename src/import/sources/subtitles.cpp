@@ -313,7 +313,8 @@ class CueReader {
 
 SourceOutcome ReadSubtitles(std::string bytes, Dialogues& out, double gapSeconds) {
   const std::string head = bytes.substr(0, kSignatureBytes);
-  const std::string text = DecodeSourceText(std::move(bytes));
+  const DecodedText decoded = DecodeSourceText(std::move(bytes));
+  const std::string& text = decoded.text;
   if (IsNotText(head, text)) return SourceOutcome::Unreadable(FsError::NotText);
   CueReader reader(out, gapSeconds);
   // A cue's text runs from its timing line to the next one, without the next cue's number
@@ -348,6 +349,7 @@ SourceOutcome ReadSubtitles(std::string bytes, Dialogues& out, double gapSeconds
   reader.Cue(*timing, lines);
   reader.End();
   SourceOutcome outcome;
+  outcome.decision = decoded.decision;
   if (skipped > 0) {
     const std::string count = std::to_string(skipped), first = std::to_string(firstSkipped);
     outcome.warning = count + (skipped == 1 ? " timing line" : " timing lines") +

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/cp1251.h"
+#include "common/text_decoding.h"
 #include "common/text_file.h"
 #include "import/sources/source_text.h"
 
@@ -86,8 +88,8 @@ error_code IdOf(od::value& value, std::optional<long long>& out) {
 // is the answer to the reply that message was gathered into, and the chat goes on from it.
 class ChatReader {
  public:
-  ChatReader(Dialogues& out, bool followsLinks)
-      : out_(out), followsLinks_(followsLinks), textBefore_(out.TextSize()) {}
+  ChatReader(Dialogues& out, bool followsLinks, ConversionLoss& loss)
+      : out_(out), followsLinks_(followsLinks), loss_(loss), textBefore_(out.TextSize()) {}
 
   error_code Messages(od::array messages) {
     for (auto element : messages) {
@@ -134,7 +136,7 @@ class ChatReader {
       }
     }
     if (type != "message" || forwarded) return simdjson::SUCCESS;
-    const std::string reply = ReplyTextOf(text_);
+    const std::string reply = ReplyTextOf(text_, &loss_);
     if (reply.find_first_not_of(" \t\r\n") == std::string::npos) return simdjson::SUCCESS;
 
     std::optional<long long> time = SecondsOfUnixTime(unixTime);
@@ -242,6 +244,7 @@ class ChatReader {
 
   Dialogues& out_;
   const bool followsLinks_;
+  ConversionLoss& loss_;                               // what the replies kept had to give up
   std::vector<long long> gathered_;                    // the ids of the messages in reply_
   std::vector<std::pair<long long, size_t>> replyOf_;  // id -> the reply it was gathered into
   std::optional<size_t> answered_;  // the reply that the one being gathered answers
@@ -257,6 +260,7 @@ class ChatReader {
 struct Reading {
   Dialogues& out;
   bool shaped = false;
+  ConversionLoss loss;  // characters of the replies kept that the code page lacks
 };
 
 error_code ReadChats(od::value& chats, Reading& r);
@@ -267,6 +271,7 @@ error_code ReadChat(od::object chat, Reading& r, bool top) {
   std::string_view type;
   bool hasMessages = false;
   const Dialogues::Mark before = r.out.Here();
+  const ConversionLoss lossBefore = r.loss;
   for (auto each : chat) {
     od::field field;
     PVX_TRY(std::move(each).get(field));
@@ -282,13 +287,16 @@ error_code ReadChat(od::object chat, Reading& r, bool top) {
       r.out.EndDialogue();
       // Reply links are followed in groups; a chat whose type is not yet known when its
       // messages come is read as a personal chat is.
-      ChatReader reader(r.out, !type.empty() && type != "personal_chat");
+      ChatReader reader(r.out, !type.empty() && type != "personal_chat", r.loss);
       PVX_TRY(reader.Messages(messages));
     } else if (top && (key == "chats" || key == "left_chats")) {
       PVX_TRY(ReadChats(value, r));
     }
   }
-  if (hasMessages && !ChatIsRead(type)) r.out.BackTo(before);
+  if (hasMessages && !ChatIsRead(type)) {
+    r.out.BackTo(before);
+    r.loss = lossBefore;
+  }
   r.out.EndDialogue();
   return simdjson::SUCCESS;
 }
@@ -322,7 +330,7 @@ bool OpensAsObject(std::string_view text) {
 SourceOutcome ReadDocument(simdjson::padded_string_view json, Dialogues& out) {
   od::parser parser;
   od::document document;
-  Reading r{out};
+  Reading r{out, false, {}};
   error_code e = parser.iterate(json).get(document);
   od::object top;
   bool object = false;
@@ -336,7 +344,11 @@ SourceOutcome ReadDocument(simdjson::padded_string_view json, Dialogues& out) {
         "it is JSON but no Telegram export: it has neither \"messages\" "
         "nor a list of \"chats\"");
   }
-  if (!e) return {};
+  if (!e) {
+    SourceOutcome done;
+    done.decision.loss = r.loss;
+    return done;
+  }
   if (e == simdjson::MEMALLOC) return SourceOutcome::Unreadable(FsError::OutOfMemory);
   const std::string why = simdjson::error_message(e);
   // An object that cannot be read to its end was meant as JSON, and is taken for an export
@@ -347,6 +359,34 @@ SourceOutcome ReadDocument(simdjson::padded_string_view json, Dialogues& out) {
   return SourceOutcome::Wrong("it is no Telegram export (" + why + ")");
 }
 
+// Reads an export whatever its byte order mark: one of UTF-8 is passed over, and text in
+// UTF-16, marked or not, is read in UTF-8. `bytes` may be replaced by its UTF-8; the parser
+// reads a little past the end of its text, and the room for that is made in place.
+SourceOutcome ReadMarkedDocument(std::string& bytes, Dialogues& out) {
+  const TextDecision decision = DecideEncoding(bytes);
+  size_t mark = MarkLength(decision);
+  ConversionLoss utf16Loss;
+  try {
+    if (decision.encoding == TextEncoding::Utf16Le || decision.encoding == TextEncoding::Utf16Be) {
+      bytes = Utf16ToUtf8(std::string_view(bytes).substr(mark),
+                          decision.encoding == TextEncoding::Utf16Be, utf16Loss);
+      mark = 0;
+    }
+    bytes.reserve(bytes.size() + simdjson::SIMDJSON_PADDING);
+  } catch (const std::bad_alloc&) {
+    return SourceOutcome::Unreadable(FsError::OutOfMemory);
+  }
+  SourceOutcome outcome = ReadDocument(
+      simdjson::padded_string_view(bytes.data() + mark, bytes.size() - mark,
+                                   bytes.capacity() - mark),
+      out);
+  const ConversionLoss loss = outcome.decision.loss;
+  outcome.decision = decision;
+  outcome.decision.loss = loss;
+  outcome.decision.loss.badBytes += utf16Loss.badBytes;
+  return outcome;
+}
+
 }  // namespace
 
 SourceOutcome ReadTelegramFile(const std::filesystem::path& file, Dialogues& out, size_t limit) {
@@ -355,18 +395,12 @@ SourceOutcome ReadTelegramFile(const std::filesystem::path& file, Dialogues& out
   if (const FsError e = ReadInput(file, bytes, limit); e != FsError::None) {
     return SourceOutcome::Unreadable(e);
   }
-  // The parser reads a little past the end of its text: the room for that is made in place.
-  try {
-    bytes.reserve(bytes.size() + simdjson::SIMDJSON_PADDING);
-  } catch (const std::bad_alloc&) {
-    return SourceOutcome::Unreadable(FsError::OutOfMemory);
-  }
-  return ReadDocument(simdjson::padded_string_view(bytes.data(), bytes.size(), bytes.capacity()),
-                      out);
+  return ReadMarkedDocument(bytes, out);
 }
 
 SourceOutcome ReadTelegram(std::string_view json, Dialogues& out) {
-  return ReadDocument(simdjson::padded_string(json), out);
+  simdjson::padded_string padded(json);
+  return ReadMarkedDocument(padded, out);
 }
 
 }  // namespace pvx

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "import/import_texts.h"
+#include "import/sources/archive_entry.h"
 #include "import/sources/book_replies.h"
 #include "import/sources/dialogue_lists.h"
 #include "import/sources/fiction_book.h"
@@ -447,6 +448,29 @@ TEST(FictionBook, ZippedBook) {
     EXPECT_EQ(wrong.shown, c.shown);
     EXPECT_EQ(nothing.ReplyCount(), 0u);
   }
+}
+
+// A small archive that unpacks to far more than text packs to is refused before it is
+// unpacked; the limits themselves, at their edges.
+TEST(FictionBook, ArchiveBombIsRefused) {
+  test::TempFolder dir;
+  const std::string filler =
+      "<FictionBook><body><p>" + std::string(kBombFloor + 1, ' ') + "</p></body></FictionBook>";
+  WriteZip(dir / "bomb.fb2.zip", {{"bomb.fb2", filler}});
+  ASSERT_LT(std::filesystem::file_size(dir / "bomb.fb2.zip"), filler.size() / kBombRatio);
+  Dialogues d;
+  const SourceOutcome outcome = ReadZippedFictionBook(dir / "bomb.fb2.zip", d);
+  EXPECT_EQ(outcome.error, SourceError::NotThatFormat);
+  EXPECT_NE(outcome.detail.find("archive bomb"), std::string::npos) << outcome.detail;
+
+  constexpr uint64_t kLimit = uint64_t{1} << 30;
+  EXPECT_EQ(ArchiveEntryRefusal(1000, 1000, kLimit), "");
+  EXPECT_EQ(ArchiveEntryRefusal(kBombFloor / kBombRatio, kBombFloor, kLimit), "");
+  EXPECT_EQ(ArchiveEntryRefusal(kBombFloor / 50, kBombFloor + 1, kLimit), "");
+  EXPECT_NE(ArchiveEntryRefusal(kBombFloor / kBombRatio - 1, kBombFloor + 1, kLimit), "");
+  EXPECT_NE(ArchiveEntryRefusal(2 << 20, 1000u << 20, kLimit), "");  // 2 MB holding 1,000 MB
+  EXPECT_NE(ArchiveEntryRefusal(kLimit, kLimit + 1, kLimit).find("more than the 1024 MB"),
+            std::string::npos);
 }
 
 }  // namespace

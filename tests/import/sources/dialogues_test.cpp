@@ -111,8 +111,8 @@ TEST(SourceText, PictographsAreDroppedOtherCharactersBecomeQuestionMarks) {
   }
   // A UTF-8 text file loses its pictographs before it is decoded; a Windows-1251 file, whose
   // bytes are not UTF-8, is left as it is.
-  EXPECT_EQ(DecodeSourceText("Да 😀\r\n"), W1251("Да \r\n"));
-  EXPECT_EQ(DecodeSourceText(W1251("рџ")), W1251("рџ"));
+  EXPECT_EQ(DecodeSourceText("Да 😀\r\n").text, W1251("Да \r\n"));
+  EXPECT_EQ(DecodeSourceText(W1251("рџ")).text, W1251("рџ"));
 }
 
 TEST(SourceText, LinesEndAtAnyLineEnd) {
