@@ -61,13 +61,6 @@ constexpr std::string_view kUsage =
     "  not UTF-8 is taken as Windows-1251). Exit status: 0 done, 1 failed or nothing found,\n"
     "  2 wrong arguments. parlovex-base --version prints the version.\n";
 
-// A Windows-1251 text shown in a message.
-std::string Shown(std::string_view text) {
-  std::string out = "\"";
-  AppendShown(out, text);
-  return out + "\"";
-}
-
 // An argument in Windows-1251; nothing when it holds characters the code page cannot hold.
 std::optional<std::string> ArgumentText(const std::string& arg) {
   if (!IsValidUtf8(arg)) return arg;

@@ -216,6 +216,16 @@ std::optional<Options> ReadArguments(const std::vector<std::string>& args, const
   return options;
 }
 
+// Whether a base file ends its lines with LF alone, told by its beginning (the base itself is
+// read by the import).
+bool EndsLinesWithLf(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string head(64 * 1024, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  return HasLfLineEnds(head);
+}
+
 // Chooses the target: the base in the folder, locked against a second writer for the whole
 // run, or a new base, made as a whole folder at the end (common/file_commit.h). The name and
 // the folder it goes into are checked before anything is learned. False when the target cannot
@@ -282,16 +292,6 @@ std::string SecondsSince(std::chrono::steady_clock::time_point started) {
   std::snprintf(time, sizeof time, "%.2f",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
   return time;
-}
-
-// Whether a base file ends its lines with LF alone, told by its beginning (the base itself is
-// read by the import).
-bool EndsLinesWithLf(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::string head(64 * 1024, '\0');
-  in.read(head.data(), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-  return HasLfLineEnds(head);
 }
 
 // What reading a book, subtitles or a chat found.
@@ -391,16 +391,6 @@ int RunTool(const std::vector<std::string>& args, const ToolVoice& voice, bool p
   job.repeatCheck = options->repeatCheck;
   job.inputLimit = inputLimit;
   FolderLock lock(env);
-// Whether a base file ends its lines with LF alone, told by its beginning (the base itself is
-// read by the import).
-bool EndsLinesWithLf(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::string head(64 * 1024, '\0');
-  in.read(head.data(), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-  return HasLfLineEnds(head);
-}
-
   std::vector<std::string> lfFiles;  // files of the base that end their lines with LF alone
   if (!ChooseTarget(*options, voice, env, lock, job, lfFiles)) return kToolFailed;
   ConversationState state;
@@ -416,16 +406,6 @@ bool EndsLinesWithLf(const std::filesystem::path& file) {
                 << kWordStaging << " in " << Quoted(job.keepIn) << ": " << Reason(outcome.keepError)
                 << '\n';
   }
-// Whether a base file ends its lines with LF alone, told by its beginning (the base itself is
-// read by the import).
-bool EndsLinesWithLf(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::string head(64 * 1024, '\0');
-  in.read(head.data(), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-  return HasLfLineEnds(head);
-}
-
   return Report(outcome, *options, isSource ? &replies : nullptr, voice, inputLimit, started);
 }
 

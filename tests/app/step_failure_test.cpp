@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base_tool.h"
+#include "cli/base_tool.h"
 #include "app/core.h"
 #include "base/opening.h"
 #include "common/file_commit.h"

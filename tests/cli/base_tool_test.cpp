@@ -179,14 +179,14 @@ TEST_F(BaseToolTest, ABaseWithLfLineEndsIsReadByLfAndWrittenWithCrLf) {
   dir.Write("lf/SentList.dat", lf(kSentences));
   dir.Write("lf/WordList.dat", lf(kKeywords));
   for (const char* command : {"check", "repair"}) {
-    const ToolRun r = Tool({command, Folder("lf")});
+    const ToolRun r = BaseTool({command, Folder("lf")});
     EXPECT_EQ(r.status, 0) << command << r.err;
     EXPECT_EQ(r.out.find("fault"), std::string::npos) << command << r.out;
   }
   EXPECT_EQ(dir.Read("lf/WordList.dat"), lf(kKeywords));  // sound: nothing written
-  EXPECT_EQ(Tool({"find", Folder("lf"), "пока"}).out, "5\tПока\tпока\n");
+  EXPECT_EQ(BaseTool({"find", Folder("lf"), "пока"}).out, "5\tПока\tпока\n");
 
-  const ToolRun r = Tool({"forget", Folder("lf"), "КАК дела?", "хорошо"});
+  const ToolRun r = BaseTool({"forget", Folder("lf"), "КАК дела?", "хорошо"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("SentList.dat ended its lines with LF alone; it is written with CR LF"),
             std::string::npos)

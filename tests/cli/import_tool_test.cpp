@@ -285,7 +285,7 @@ TEST(ImportTool, SourcesAreDecodedAsDialoguesAreAndWarnedTheSameWay) {
     std::vector<std::string> args = c.args;
     args.push_back((dir / c.file).string());
     args.push_back((dir / "base").string());
-    const ToolRun r = Tool(args);
+    const ToolRun r = ImportTool(args);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(dir.Read("base/SentList.dat"), W1251("Привет\r\n" + c.answer + "\r\n"));
     ExpectWarnings(r.err, c.warnings);
@@ -443,7 +443,7 @@ TEST(ImportTool, AnLfBaseKeepsItsLinesAndIsWrittenWithCrLf) {
   f.dir.Write("lf/WordList.dat", W1251("Привет>1-\nдела>2-\n"));
   for (const char* folder : {"crlf", "lf"}) {
     const ToolRun r =
-        Tool({"--append", (f.dir / "dialogue.txt").string(), (f.dir / folder).string()});
+        ImportTool({"--append", (f.dir / "dialogue.txt").string(), (f.dir / folder).string()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("LF alone") != std::string::npos, std::string(folder) == "lf") << r.err;
   }

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/base_tool.h"
+#include "cli/base_tool.h"
 #include "app/core.h"
 #include "base/opening.h"
 #include "common/file_commit.h"
-#include "import/import_tool.h"
+#include "cli/import_tool.h"
 #include "support/fake_window.h"
 #include "support/temp_folder.h"
 

@@ -399,8 +399,8 @@ SourceOutcome ReadTelegramFile(const std::filesystem::path& file, Dialogues& out
 }
 
 SourceOutcome ReadTelegram(std::string_view json, Dialogues& out) {
-  simdjson::padded_string padded(json);
-  return ReadMarkedDocument(padded, out);
+  std::string bytes(json);
+  return ReadMarkedDocument(bytes, out);
 }
 
 }  // namespace pvx

@@ -381,11 +381,11 @@ TEST(Books, NovelAsAReaderReadsIt) {
   EXPECT_EQ(ListOf(plain), ListOf(fictionBook));
 }
 
-// A zip archive holding the given files, stored as they are (not compressed), each encrypted
-// with `password` when one is given.
+// A zip archive holding the given files, stored as they are (not compressed) unless
+// `compressed`, each encrypted with `password` when one is given.
 void WriteZip(const std::filesystem::path& path,
               const std::vector<std::pair<std::string, std::string>>& files,
-              const char* password = nullptr) {
+              const char* password = nullptr, bool compressed = false) {
   int error = 0;
   zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   ASSERT_NE(zip, nullptr);
@@ -393,7 +393,9 @@ void WriteZip(const std::filesystem::path& path,
     zip_source_t* source = zip_source_buffer(zip, bytes.data(), bytes.size(), 0);
     const zip_int64_t index = zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_UTF_8);
     ASSERT_GE(index, 0);
-    ASSERT_EQ(zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0), 0);
+    ASSERT_EQ(zip_set_file_compression(zip, static_cast<zip_uint64_t>(index),
+                                       compressed ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0),
+              0);
     if (password) {
       ASSERT_EQ(
           zip_file_set_encryption(zip, static_cast<zip_uint64_t>(index), ZIP_EM_AES_256, password),
@@ -456,10 +458,10 @@ TEST(FictionBook, ArchiveBombIsRefused) {
   test::TempFolder dir;
   const std::string filler =
       "<FictionBook><body><p>" + std::string(kBombFloor + 1, ' ') + "</p></body></FictionBook>";
-  WriteZip(dir / "bomb.fb2.zip", {{"bomb.fb2", filler}});
+  WriteZip(dir / "bomb.fb2.zip", {{"bomb.fb2", filler}}, nullptr, true);
   ASSERT_LT(std::filesystem::file_size(dir / "bomb.fb2.zip"), filler.size() / kBombRatio);
   Dialogues d;
-  const SourceOutcome outcome = ReadZippedFictionBook(dir / "bomb.fb2.zip", d);
+  const SourceOutcome outcome = ReadZippedFictionBook(dir.Read("bomb.fb2.zip"), d);
   EXPECT_EQ(outcome.error, SourceError::NotThatFormat);
   EXPECT_NE(outcome.detail.find("archive bomb"), std::string::npos) << outcome.detail;
 
