@@ -2,13 +2,14 @@
 # after they exist, so that new test files and new window tests are covered without a change
 # here.
 #
-# - The tests' own code is compiled with -O1: it only drives the core, which keeps the build's
+# - The tests' own code is compiled with -Og: it only drives the core, which keeps the build's
 #   own level, and gtest's assertions cost several times more to optimise than to compile.
+#   (-O1 costs more and makes g++ 12 give false array-bounds warnings in std::string.)
 # - The headers every test file reads (GoogleTest and the standard library; QtTest and the
 #   widgets for the window tests) are parsed once per build, as a precompiled header, instead
 #   of once per file: parsing them took most of the front end of each test file.
 
-set(_pvx_test_opt $<$<NOT:$<CONFIG:Debug>>:-O1>)
+set(_pvx_test_opt $<$<NOT:$<CONFIG:Debug>>:-Og>)
 
 if(TARGET core_tests)
   target_compile_options(core_tests PRIVATE ${_pvx_test_opt})
