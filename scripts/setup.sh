@@ -30,27 +30,60 @@ fi
 # CI), and "asan" for the test command's second run.
 preset=default
 [ -n "${CI:-}" ] && preset=ci
+# Each part says when it ended, counted from the start of the build.
+done_at() { echo "setup: $1 done at ${SECONDS} s"; }
+SECONDS=0
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$(nproc)"
+done_at "building ($preset)"
 
 case "$mode" in
   run)
     exec build/parlovex
     ;;
   test)
-    ctest --preset "$preset" -j "$(nproc)"
+    # The sanitizer build and the static analysis need no result of the tests below, so they
+    # run beside them at a lower priority: they take the time the tests leave unused (the kill
+    # test mostly waits) and give it back whenever a test needs it. Their output is shown when
+    # they end; every part runs to its end, and any failure fails the command.
+    logs=$(mktemp -d "${TMPDIR:-/tmp}/pvx-setup-XXXXXX")
+    trap 'rm -rf "$logs"' EXIT
+    failed=()
+
+    # clang-tidy reads the ordinary build's compile commands.
+    nice -n 15 bash scripts/static_analysis.sh build >"$logs/analysis" 2>&1 &
+    analysis=$!
 
     # The same tests again, built with the address and undefined-behaviour sanitizers: any
     # report stops the test that made it. The caches that Qt and fontconfig keep to the end of
     # the process are not counted as leaks (scripts/lsan.supp).
     # (No -Werror here: g++ gives false maybe-uninitialized warnings in its own headers when
     # the sanitizers are on; the ordinary build above holds the code to no warnings.)
-    cmake --preset asan >/dev/null
-    cmake --build --preset asan -j "$(nproc)"
-    ctest --preset asan -j "$(nproc)"
+    (cmake --preset asan >/dev/null && nice -n 10 cmake --build --preset asan -j "$(nproc)") \
+      >"$logs/asan-build" 2>&1 &
+    asan_build=$!
 
-    # clang-tidy reads the ordinary build's compile commands.
-    bash scripts/static_analysis.sh build
+    ctest --preset "$preset" -j "$(nproc)" || failed+=("tests ($preset)")
+    done_at "the tests ($preset)"
+
+    if wait "$asan_build"; then
+      cat "$logs/asan-build"
+      done_at "building (asan)"
+      ctest --preset asan -j "$(nproc)" || failed+=("tests (asan)")
+      done_at "the tests (asan)"
+    else
+      cat "$logs/asan-build"
+      failed+=("building (asan)")
+    fi
+
+    wait "$analysis" || failed+=("static analysis")
+    cat "$logs/analysis"
+    done_at "static analysis"
+
+    if [ ${#failed[@]} -gt 0 ]; then
+      printf 'setup: failed: %s\n' "${failed[@]}" >&2
+      exit 1
+    fi
     ;;
   *)
     echo "usage: $0 run|test" >&2
