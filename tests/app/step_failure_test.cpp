@@ -10,13 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/base_tool.h"
 #include "app/core.h"
 #include "base/opening.h"
 #include "common/file_commit.h"
 #include "common/texts.h"
 #include "engine/working_base.h"
-#include "cli/import_tool.h"
 #include "support/fake_window.h"
 #include "support/pair_states.h"
 #include "support/temp_folder.h"
@@ -119,15 +117,14 @@ const std::vector<Operation>& Operations() {
        "BaseNeu"},
       {"BaseToolForget",
        [](const fs::path& app, Env& env, bool& reported) {
-         std::ostringstream out, err;
-         reported = RunBaseTool({"forget", (app / "BaseTool").string(), "Хорошая погода"}, out, err,
-                                env) != 0;
+         reported =
+             test::BaseTool({"forget", (app / "BaseTool").string(), "Хорошая погода"}, env)
+                 .status != 0;
        },
        "BaseTool"},
       {"BaseToolRepair",
        [](const fs::path& app, Env& env, bool& reported) {
-         std::ostringstream out, err;
-         reported = RunBaseTool({"repair", (app / "BaseFaulty").string()}, out, err, env) != 0;
+         reported = test::BaseTool({"repair", (app / "BaseFaulty").string()}, env).status != 0;
        },
        "BaseFaulty"},
       {"ToolAppend",

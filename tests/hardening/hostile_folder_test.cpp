@@ -7,17 +7,15 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "cli/base_tool.h"
 #include "app/core.h"
 #include "base/opening.h"
 #include "common/file_commit.h"
-#include "cli/import_tool.h"
 #include "support/fake_window.h"
 #include "support/temp_folder.h"
+#include "support/tool_run.h"
 
 namespace pvx {
 namespace {
@@ -172,15 +170,9 @@ struct Opener {
   std::function<void(World&)> open;
 };
 
-int Tool(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  return RunBaseTool(args, out, err);
-}
+int Tool(const std::vector<std::string>& args) { return test::BaseTool(args).status; }
 
-int Import(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  return RunImportTool(args, out, err, false);
-}
+int Import(const std::vector<std::string>& args) { return test::ImportTool(args).status; }
 
 // Runs `step` on a core over the world's application folder, whose window says yes to all.
 void WithCore(World& w, const std::function<void(Core&)>& step) {
@@ -276,10 +268,10 @@ TEST(HostileFolderTest, ARefusedRecordIsSetAsideAndToldOf) {
 
   // The tools say so in a line of their own and go on; the window names the cause in a box.
   World again(Records()[0], true);
-  std::ostringstream out, err;
-  EXPECT_EQ(RunBaseTool({"check", (again.app / "BaseDefault").string()}, out, err), 0);
-  EXPECT_NE(err.str().find("did not make"), std::string::npos) << err.str();
-  EXPECT_NE(out.str().find("the base is sound"), std::string::npos);
+  const test::ToolRun check = test::BaseTool({"check", (again.app / "BaseDefault").string()});
+  EXPECT_EQ(check.status, 0);
+  EXPECT_NE(check.err.find("did not make"), std::string::npos) << check.err;
+  EXPECT_NE(check.out.find("the base is sound"), std::string::npos);
 
   World third(Records()[0], true);
   test::FakeWindow window;

@@ -28,9 +28,9 @@ inline ToolRun ImportTool(const std::vector<std::string>& args, bool bar = false
 }
 
 // parlovex-base with `args`.
-inline ToolRun BaseTool(const std::vector<std::string>& args) {
+inline ToolRun BaseTool(const std::vector<std::string>& args, Env& env = Env::Default()) {
   std::ostringstream out, err;
-  const int status = RunBaseTool(args, out, err);
+  const int status = RunBaseTool(args, out, err, env);
   return {status, out.str(), err.str()};
 }
 
