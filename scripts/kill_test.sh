@@ -9,18 +9,24 @@
 # and a reading command ("parlovex-base export") is the first to open the folder after each
 # kill: what it reads is the old pair or the new one, never one file of each.
 #
-#   scripts/kill_test.sh [KILLS] [CORE_LOOP] [PARLOVEX_IMPORT] [PARLOVEX_BASE]
+#   scripts/kill_test.sh [KILLS] [CORE_LOOP] [PARLOVEX_IMPORT] [PARLOVEX_BASE] [PART]
 #
 # KILLS (default 200) is the least number of kills in the middle of each kind of operation:
 # turns, saves, loads with backups, appends and new bases in the program object, appends and
 # new bases by the tool, and forget, repair and append followed by a reader. The programs
-# default to those of build/.
+# default to those of build/. PART is "core" (the program object), "tools" (the tools, then the
+# readers) or "all" (the default); the two parts share nothing and can run side by side.
 set -euo pipefail
 
 kills=${1:-200}
 core_loop=${2:-build/tests/hardening/kill/core_loop}
 importer=${3:-build/parlovex-import}
 base_tool=${4:-build/parlovex-base}
+part=${5:-all}
+case $part in
+  core | tools | all) ;;
+  *) echo "kill_test: PART is core, tools or all, not '$part'" >&2; exit 2 ;;
+esac
 for program in "$core_loop" "$importer" "$base_tool"; do
   [ -x "$program" ] || { echo "kill_test: no program $program (build first)" >&2; exit 2; }
 done
@@ -34,6 +40,7 @@ kill_now() {
 }
 
 # --- The program object: every kind of operation, killed again and again.
+if [ "$part" != tools ]; then
 "$core_loop" init "$work/core"
 declare -A during=([turn]=0 [save]=0 [load]=0 [append]=0 [new]=0 [nothing]=0)
 enough() {
@@ -71,6 +78,8 @@ echo "kill_test: the program object killed $rounds times: during ${during[turn]}
      "${during[save]} saves, ${during[load]} loads with backups, ${during[append]} appends and" \
      "${during[new]} new bases (${during[nothing]} between operations); every pair whole," \
      "nothing left"
+fi
+[ "$part" != core ] || exit 0
 
 # --- The tool: a dialogue file big enough to be killed in the middle of its import.
 dialogue="$work/dialogue.txt"
