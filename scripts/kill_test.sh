@@ -155,10 +155,10 @@ while [ "${tool[new]}" -lt "$kills" ] || [ "${tool[append]}" -lt "$kills" ]; do
       bad="neither the old pair nor the new one"
     fi
   fi
-  # An append keeps the base as it was in the staging copies beside the base's folder.
+  # An append keeps the base as it was in staging copies in the base's folder.
   extra=$(find "$work/tool" -mindepth 1 ! -path "$target" ! -path "$target/SentList.dat" \
-                ! -path "$target/WordList.dat" ! -path "$work/tool/SentList.bk1" \
-                ! -path "$work/tool/WordList.bk1")
+                ! -path "$target/WordList.dat" ! -path "$target/SentList.bk1" \
+                ! -path "$target/WordList.bk1")
   [ -z "$extra" ] || bad="$bad; left after the next open: $extra"
   if [ -n "$bad" ]; then
     echo "kill_test: import ($mode), round $round: $bad" >&2

@@ -247,9 +247,10 @@ bool ChooseTarget(const Options& options, const ToolVoice& voice, Env& env, Fold
     }
     BaseFiles files;
     if (!CheckHoldsBase(voice, folder, files.sentList, files.wordList)) return false;
-    // The base's files as they are now stay as staging copies in the folder that holds it, as
-    // the import dialog keeps them in the program's folder, which holds its bases.
-    job.keepIn = std::filesystem::absolute(target, ec).parent_path();
+    // The base's files as they are now stay as staging copies in the base's own folder, which
+    // this run holds locked and the next open settles; the folder that holds it may be another
+    // run's (a window's application folder), which this run may not write without its lock.
+    job.keepIn = target;
     job.addTo = files;
     job.storeTo = files;
     for (const std::filesystem::path* file : {&files.sentList, &files.wordList}) {

@@ -412,7 +412,7 @@ TEST(ImportTool, AppendsLikeTheDialogToFilesInAnyLetterCase) {
   f.StoredBase("BaseЦель", oldSent, oldWords);
   DialogImport(f, true, true, true);
   // The dialog kept the base as it was in the program's folder, which holds the bases; the
-  // tool keeps it in the folder that holds the base it adds to, the same folder here.
+  // tool keeps it in the folder of the base it adds to, which it holds locked.
   EXPECT_EQ(f.dir.Read("SentList.bk1"), oldSent);
   EXPECT_EQ(f.dir.Read("WordList.bk1"), oldWords);
   std::filesystem::remove(f.dir / "SentList.bk1");
@@ -427,8 +427,9 @@ TEST(ImportTool, AppendsLikeTheDialogToFilesInAnyLetterCase) {
   EXPECT_EQ(f.dir.Read("tool/WORDLIST.DAT"), f.dir.Read("BaseЦель/WordList.dat"));
   EXPECT_NE(f.dir.Read("tool/WORDLIST.DAT"), oldWords);
   EXPECT_FALSE(f.dir.Exists("tool/SentList.dat"));
-  EXPECT_EQ(f.dir.Read("SentList.bk1"), oldSent);
-  EXPECT_EQ(f.dir.Read("WordList.bk1"), oldWords);
+  EXPECT_FALSE(f.dir.Exists("SentList.bk1"));
+  EXPECT_EQ(f.dir.Read("tool/SentList.bk1"), oldSent);
+  EXPECT_EQ(f.dir.Read("tool/WordList.bk1"), oldWords);
   EXPECT_NE(r.out.find("read 12 lines, learned 4 pairs, added 2 sentences and"), std::string::npos)
       << r.out;
 }

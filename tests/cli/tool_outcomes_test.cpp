@@ -80,7 +80,7 @@ TEST(ToolOutcomes, WhatIsNotTextIsRefused) {
     EXPECT_EQ(dir.Read("Base/SentList.dat"), kSent);
     EXPECT_EQ(dir.Read("Base/WordList.dat"), kWords);
     EXPECT_FALSE(dir.Exists("New"));
-    EXPECT_FALSE(dir.Exists("SentList.bk1"));
+    EXPECT_FALSE(dir.Exists("Base/SentList.bk1"));
   }
   // The program the tests run as, the real thing.
   TempFolder dir;
