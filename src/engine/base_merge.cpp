@@ -67,6 +67,12 @@ void AppendId(std::string& out, uint32_t id) {
 }  // namespace
 
 MergeCounts MergeBases(BaseBytes into, BaseBytes from, FilePieces& sentOut, FilePieces& wordOut) {
+  return MergeBases(into, {ViewLines(into.sentences), ViewLines(into.keywords)}, from, sentOut,
+                    wordOut);
+}
+
+MergeCounts MergeBases(BaseBytes into, BaseLines intoSplit, BaseBytes from, FilePieces& sentOut,
+                       FilePieces& wordOut) {
   MergeCounts counts;
   sentOut.Clear();
   wordOut.Clear();
@@ -77,7 +83,7 @@ MergeCounts MergeBases(BaseBytes into, BaseBytes from, FilePieces& sentOut, File
   std::vector<uint32_t> newIdOf;  // from-base index -> merged id
   size_t mergedCount = 0;
   {
-    const std::vector<std::string_view> intoSentences = ViewLines(into.sentences);
+    const std::vector<std::string_view> intoSentences = std::move(intoSplit.sentences);
     // The appended sentences, as where they stand in the other base's bytes (which are read
     // line by line, without a list of their own).
     struct Piece {
@@ -120,7 +126,7 @@ MergeCounts MergeBases(BaseBytes into, BaseBytes from, FilePieces& sentOut, File
   const size_t intoCount = mergedCount - counts.sentences;
 
   // The receiving base's keywords, each by its first line, and its lines without ">".
-  const std::vector<std::string_view> intoLines = ViewLines(into.keywords);
+  const std::vector<std::string_view> intoLines = std::move(intoSplit.keywords);
   CaseBlindTable keywordLine;
   keywordLine.Reserve(intoLines.size());
   const auto keywordOf = [&](uint32_t n) { return KeywordOf(intoLines[n]); };
