@@ -157,12 +157,21 @@ MergeCounts MergeBases(BaseBytes into, BaseLines intoSplit, BaseBytes from, File
     });
   }
 
+  // Grouped by line, each line's ids in the order found: each is placed by a count of the ids
+  // of the lines before its own, which is quicker than sorting.
+  {
+    std::vector<uint32_t> at(intoLines.size() + 1, 0);
+    for (const auto& x : extensions) ++at[x.first + 1];
+    for (size_t i = 1; i < at.size(); ++i) at[i] += at[i - 1];
+    std::vector<std::pair<uint32_t, uint32_t>> grouped(extensions.size());
+    for (const auto& x : extensions) grouped[at[x.first]++] = x;
+    extensions.swap(grouped);
+  }
+
   // The receiving base's lines, runs of unchanged ones as they stand. A stamp per sentence
   // tells the ids a line holds already: the line's number plus one.
   std::vector<uint32_t> stamp(mergedCount + 1, 0);
   wordOut.Reserve(into.keywords.size() + 2 * from.keywords.size());
-  std::stable_sort(extensions.begin(), extensions.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
   const char* run = into.keywords.data();
   const char* const end = run + into.keywords.size();
   std::string line;
