@@ -26,14 +26,39 @@ class ExactTable {
  public:
   // Room for `count` texts at half full at most, which keeps probes short.
   explicit ExactTable(size_t count) : slots_(std::max<size_t>(16, 2 * count)) {}
-  // The number stored for `text`, or kNone to be filled in.
+  // Calls use(text, slot) for each text next(text) gives, in their order, with the number
+  // stored for the text, or kNone to be filled in. The table is larger than the processor's
+  // caches: the slots of the next few texts are fetched from memory while their hashes are
+  // computed, and then looked up.
+  template <typename Next, typename TextOf, typename Use>
+  void Visit(Next next, TextOf textOf, Use use) {
+    constexpr size_t kAhead = 16;
+    std::string_view texts[kAhead];
+    size_t hashes[kAhead];
+    for (size_t n = kAhead; n == kAhead;) {
+      for (n = 0; n < kAhead && next(texts[n]); ++n) {
+        hashes[n] = std::hash<std::string_view>{}(texts[n]);
+        __builtin_prefetch(&slots_[IndexOf(hashes[n])]);
+      }
+      for (size_t k = 0; k < n; ++k) use(texts[k], Slot(texts[k], hashes[k], textOf));
+    }
+  }
+
+ private:
+  struct Entry {
+    uint32_t tag = 0;
+    uint32_t number = kNone;
+  };
+
+  // The low half of the hash scaled to the table's size, which need not be a power of two.
+  size_t IndexOf(size_t hash) const {
+    return static_cast<size_t>((uint64_t{static_cast<uint32_t>(hash)} * slots_.size()) >> 32);
+  }
+
   template <typename TextOf>
-  uint32_t& Slot(std::string_view text, TextOf textOf) {
-    const size_t hash = std::hash<std::string_view>{}(text);
+  uint32_t& Slot(std::string_view text, size_t hash, TextOf textOf) {
     const uint32_t tag = static_cast<uint32_t>(hash >> 32);
-    // The low half of the hash scaled to the table's size, which need not be a power of two.
-    size_t i = static_cast<size_t>((uint64_t{static_cast<uint32_t>(hash)} * slots_.size()) >> 32);
-    for (;; i = i + 1 == slots_.size() ? 0 : i + 1) {
+    for (size_t i = IndexOf(hash);; i = i + 1 == slots_.size() ? 0 : i + 1) {
       Entry& e = slots_[i];
       if (e.number == kNone) {
         e.tag = tag;
@@ -43,11 +68,6 @@ class ExactTable {
     }
   }
 
- private:
-  struct Entry {
-    uint32_t tag = 0;
-    uint32_t number = kNone;
-  };
   std::vector<Entry> slots_;
 };
 
@@ -98,19 +118,26 @@ MergeCounts MergeBases(BaseBytes into, BaseLines intoSplit, BaseBytes from, File
     const size_t fromCount = CountLines(from.sentences);
     newIdOf.reserve(fromCount);
     ExactTable sentences(intoSentences.size() + fromCount);
-    for (uint32_t i = 0; i < intoSentences.size(); ++i) {
-      sentences.Slot(intoSentences[i], textOf) = i;
-    }
+    size_t read = 0;
+    uint32_t stored = 0;
+    sentences.Visit(
+        [&](std::string_view& text) {
+          if (read == intoSentences.size()) return false;
+          text = intoSentences[read++];
+          return true;
+        },
+        textOf, [&](std::string_view, uint32_t& slot) { slot = stored++; });
     LineReader reader(from.sentences);
-    for (std::string_view sentence; reader.Next(sentence);) {
-      uint32_t& slot = sentences.Slot(sentence, textOf);
-      if (slot == kNone) {
-        slot = static_cast<uint32_t>(intoSentences.size() + added.size());
-        added.push_back({static_cast<uint32_t>(sentence.data() - from.sentences.data()),
-                         static_cast<uint32_t>(sentence.size())});
-      }
-      newIdOf.push_back(slot + 1);
-    }
+    sentences.Visit([&](std::string_view& text) { return reader.Next(text); }, textOf,
+                    [&](std::string_view sentence, uint32_t& slot) {
+                      if (slot == kNone) {
+                        slot = static_cast<uint32_t>(intoSentences.size() + added.size());
+                        added.push_back(
+                            {static_cast<uint32_t>(sentence.data() - from.sentences.data()),
+                             static_cast<uint32_t>(sentence.size())});
+                      }
+                      newIdOf.push_back(slot + 1);
+                    });
     mergedCount = intoSentences.size() + added.size();
     counts.sentences = added.size();
     // Written once the table is gone, so that the two are not held at once.
