@@ -5,6 +5,7 @@
 #include <ctime>
 #include <new>
 #include <string_view>
+#include <utility>
 
 #include "base/opening.h"
 #include "base/pair_commit.h"
@@ -19,21 +20,31 @@ namespace pvx {
 
 namespace fs = std::filesystem;
 
-void CheckAndRepair(CheckedBase& base) {
+namespace {
+
+// CheckAndRepair, leaving the lines of the checked (and repaired) base in `lines`.
+void CheckAndRepair(CheckedBase& base, BaseLines& lines) {
   base.faults.clear();
-  {
-    const std::vector<std::string_view> sentences = ViewLines(base.files.sentences);
-    const std::vector<std::string_view> keywords = ViewLines(base.files.keywords);
-    base.sentenceCount = sentences.size();
-    FindFaults(sentences, keywords, [&](const Fault& fault) { base.faults.push_back(fault); });
-  }
+  lines = {ViewLines(base.files.sentences), ViewLines(base.files.keywords)};
+  base.sentenceCount = lines.sentences.size();
+  FindFaults(lines.sentences, lines.keywords,
+             [&](const Fault& fault) { base.faults.push_back(fault); });
   if (base.faults.empty()) return;
   // A faulty base is rare and small next to a sound one: it is repaired line by line.
+  lines = {};
   Lines sentences = SplitLines(base.files.sentences);
   Lines keywords = SplitLines(base.files.keywords);
   RepairBase(sentences, keywords);
   base.files.sentences = JoinLines(sentences);
   base.files.keywords = JoinLines(keywords);
+  lines = {ViewLines(base.files.sentences), ViewLines(base.files.keywords)};
+}
+
+}  // namespace
+
+void CheckAndRepair(CheckedBase& base) {
+  BaseLines lines;
+  CheckAndRepair(base, lines);
 }
 
 ShipOutcome TakeShippedBase(const fs::path& source, CheckedBase& out) {
@@ -76,7 +87,8 @@ MergeReport MergeIntoBase(const fs::path& folder, const CheckedBase& from,
     return stop(MergeReport::Step::Read, e);
   }
   try {
-    CheckAndRepair(into);
+    BaseLines intoLines;
+    CheckAndRepair(into, intoLines);
     // The staging copies keep the files as they were: a repaired base is read again for them
     // (the lock keeps them unchanged).
     std::string previousSent, previousWord;
@@ -94,7 +106,7 @@ MergeReport MergeIntoBase(const fs::path& folder, const CheckedBase& from,
     report.receivingSentences = into.sentenceCount;
 
     FilePieces sent, word;
-    report.added = MergeBases({into.files.sentences, into.files.keywords},
+    report.added = MergeBases({into.files.sentences, into.files.keywords}, std::move(intoLines),
                               {from.files.sentences, from.files.keywords}, sent, word);
     const MergeCounts& a = report.added;
     if (report.receivingFaults.empty() &&

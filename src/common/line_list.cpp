@@ -14,10 +14,18 @@ LineReader::LineReader(std::string_view bytes)
       mark_(bytes.find('\r') != std::string_view::npos ? '\r' : '\n') {}
 
 size_t CountLines(std::string_view bytes) {
+  // Each mark ends a line (the LF after a CR goes with it), and text after the last one is a
+  // line of its own: the marks are counted, without the reader's work for each line.
+  const char mark = bytes.find('\r') != std::string_view::npos ? '\r' : '\n';
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
   size_t lines = 0;
-  LineReader reader(bytes);
-  for (std::string_view line; reader.Next(line);) ++lines;
-  return lines;
+  while (const void* found = std::memchr(p, mark, static_cast<size_t>(end - p))) {
+    ++lines;
+    p = static_cast<const char*>(found) + 1;
+    if (mark == '\r' && p != end && *p == '\n') ++p;
+  }
+  return lines + (p != end ? 1 : 0);
 }
 
 bool LineReader::Next(std::string_view& line) {

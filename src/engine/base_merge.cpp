@@ -26,14 +26,39 @@ class ExactTable {
  public:
   // Room for `count` texts at half full at most, which keeps probes short.
   explicit ExactTable(size_t count) : slots_(std::max<size_t>(16, 2 * count)) {}
-  // The number stored for `text`, or kNone to be filled in.
+  // Calls use(text, slot) for each text next(text) gives, in their order, with the number
+  // stored for the text, or kNone to be filled in. The table is larger than the processor's
+  // caches: the slots of the next few texts are fetched from memory while their hashes are
+  // computed, and then looked up.
+  template <typename Next, typename TextOf, typename Use>
+  void Visit(Next next, TextOf textOf, Use use) {
+    constexpr size_t kAhead = 16;
+    std::string_view texts[kAhead];
+    size_t hashes[kAhead];
+    for (size_t n = kAhead; n == kAhead;) {
+      for (n = 0; n < kAhead && next(texts[n]); ++n) {
+        hashes[n] = std::hash<std::string_view>{}(texts[n]);
+        __builtin_prefetch(&slots_[IndexOf(hashes[n])]);
+      }
+      for (size_t k = 0; k < n; ++k) use(texts[k], Slot(texts[k], hashes[k], textOf));
+    }
+  }
+
+ private:
+  struct Entry {
+    uint32_t tag = 0;
+    uint32_t number = kNone;
+  };
+
+  // The low half of the hash scaled to the table's size, which need not be a power of two.
+  size_t IndexOf(size_t hash) const {
+    return static_cast<size_t>((uint64_t{static_cast<uint32_t>(hash)} * slots_.size()) >> 32);
+  }
+
   template <typename TextOf>
-  uint32_t& Slot(std::string_view text, TextOf textOf) {
-    const size_t hash = std::hash<std::string_view>{}(text);
+  uint32_t& Slot(std::string_view text, size_t hash, TextOf textOf) {
     const uint32_t tag = static_cast<uint32_t>(hash >> 32);
-    // The low half of the hash scaled to the table's size, which need not be a power of two.
-    size_t i = static_cast<size_t>((uint64_t{static_cast<uint32_t>(hash)} * slots_.size()) >> 32);
-    for (;; i = i + 1 == slots_.size() ? 0 : i + 1) {
+    for (size_t i = IndexOf(hash);; i = i + 1 == slots_.size() ? 0 : i + 1) {
       Entry& e = slots_[i];
       if (e.number == kNone) {
         e.tag = tag;
@@ -43,11 +68,6 @@ class ExactTable {
     }
   }
 
- private:
-  struct Entry {
-    uint32_t tag = 0;
-    uint32_t number = kNone;
-  };
   std::vector<Entry> slots_;
 };
 
@@ -67,6 +87,12 @@ void AppendId(std::string& out, uint32_t id) {
 }  // namespace
 
 MergeCounts MergeBases(BaseBytes into, BaseBytes from, FilePieces& sentOut, FilePieces& wordOut) {
+  return MergeBases(into, {ViewLines(into.sentences), ViewLines(into.keywords)}, from, sentOut,
+                    wordOut);
+}
+
+MergeCounts MergeBases(BaseBytes into, BaseLines intoSplit, BaseBytes from, FilePieces& sentOut,
+                       FilePieces& wordOut) {
   MergeCounts counts;
   sentOut.Clear();
   wordOut.Clear();
@@ -77,7 +103,7 @@ MergeCounts MergeBases(BaseBytes into, BaseBytes from, FilePieces& sentOut, File
   std::vector<uint32_t> newIdOf;  // from-base index -> merged id
   size_t mergedCount = 0;
   {
-    const std::vector<std::string_view> intoSentences = ViewLines(into.sentences);
+    const std::vector<std::string_view> intoSentences = std::move(intoSplit.sentences);
     // The appended sentences, as where they stand in the other base's bytes (which are read
     // line by line, without a list of their own).
     struct Piece {
@@ -92,19 +118,26 @@ MergeCounts MergeBases(BaseBytes into, BaseBytes from, FilePieces& sentOut, File
     const size_t fromCount = CountLines(from.sentences);
     newIdOf.reserve(fromCount);
     ExactTable sentences(intoSentences.size() + fromCount);
-    for (uint32_t i = 0; i < intoSentences.size(); ++i) {
-      sentences.Slot(intoSentences[i], textOf) = i;
-    }
+    size_t read = 0;
+    uint32_t stored = 0;
+    sentences.Visit(
+        [&](std::string_view& text) {
+          if (read == intoSentences.size()) return false;
+          text = intoSentences[read++];
+          return true;
+        },
+        textOf, [&](std::string_view, uint32_t& slot) { slot = stored++; });
     LineReader reader(from.sentences);
-    for (std::string_view sentence; reader.Next(sentence);) {
-      uint32_t& slot = sentences.Slot(sentence, textOf);
-      if (slot == kNone) {
-        slot = static_cast<uint32_t>(intoSentences.size() + added.size());
-        added.push_back({static_cast<uint32_t>(sentence.data() - from.sentences.data()),
-                         static_cast<uint32_t>(sentence.size())});
-      }
-      newIdOf.push_back(slot + 1);
-    }
+    sentences.Visit([&](std::string_view& text) { return reader.Next(text); }, textOf,
+                    [&](std::string_view sentence, uint32_t& slot) {
+                      if (slot == kNone) {
+                        slot = static_cast<uint32_t>(intoSentences.size() + added.size());
+                        added.push_back(
+                            {static_cast<uint32_t>(sentence.data() - from.sentences.data()),
+                             static_cast<uint32_t>(sentence.size())});
+                      }
+                      newIdOf.push_back(slot + 1);
+                    });
     mergedCount = intoSentences.size() + added.size();
     counts.sentences = added.size();
     // Written once the table is gone, so that the two are not held at once.
@@ -120,7 +153,7 @@ MergeCounts MergeBases(BaseBytes into, BaseBytes from, FilePieces& sentOut, File
   const size_t intoCount = mergedCount - counts.sentences;
 
   // The receiving base's keywords, each by its first line, and its lines without ">".
-  const std::vector<std::string_view> intoLines = ViewLines(into.keywords);
+  const std::vector<std::string_view> intoLines = std::move(intoSplit.keywords);
   CaseBlindTable keywordLine;
   keywordLine.Reserve(intoLines.size());
   const auto keywordOf = [&](uint32_t n) { return KeywordOf(intoLines[n]); };
@@ -151,12 +184,21 @@ MergeCounts MergeBases(BaseBytes into, BaseBytes from, FilePieces& sentOut, File
     });
   }
 
+  // Grouped by line, each line's ids in the order found: each is placed by a count of the ids
+  // of the lines before its own, which is quicker than sorting.
+  {
+    std::vector<uint32_t> at(intoLines.size() + 1, 0);
+    for (const auto& x : extensions) ++at[x.first + 1];
+    for (size_t i = 1; i < at.size(); ++i) at[i] += at[i - 1];
+    std::vector<std::pair<uint32_t, uint32_t>> grouped(extensions.size());
+    for (const auto& x : extensions) grouped[at[x.first]++] = x;
+    extensions.swap(grouped);
+  }
+
   // The receiving base's lines, runs of unchanged ones as they stand. A stamp per sentence
   // tells the ids a line holds already: the line's number plus one.
   std::vector<uint32_t> stamp(mergedCount + 1, 0);
   wordOut.Reserve(into.keywords.size() + 2 * from.keywords.size());
-  std::stable_sort(extensions.begin(), extensions.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
   const char* run = into.keywords.data();
   const char* const end = run + into.keywords.size();
   std::string line;

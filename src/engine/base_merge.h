@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 #include "common/file_pieces.h"
 
@@ -22,6 +23,13 @@ namespace pvx {
 struct BaseBytes {
   std::string_view sentences;
   std::string_view keywords;
+};
+
+// A base's lines as views into its bytes (common/line_list.h), for a caller that has split
+// them already, so that they are not split again.
+struct BaseLines {
+  std::vector<std::string_view> sentences;
+  std::vector<std::string_view> keywords;
 };
 
 struct MergeCounts {
@@ -36,5 +44,9 @@ struct MergeCounts {
 // fewer than 2^32 sentences and the other base's sentence list is smaller than 4 GiB (a shared
 // base is read up to 1 GiB).
 MergeCounts MergeBases(BaseBytes into, BaseBytes from, FilePieces& sentOut, FilePieces& wordOut);
+// The same with the receiving base's lines, as ViewLines gives them; they are let go as soon as
+// they have served.
+MergeCounts MergeBases(BaseBytes into, BaseLines intoLines, BaseBytes from, FilePieces& sentOut,
+                       FilePieces& wordOut);
 
 }  // namespace pvx

@@ -10,6 +10,7 @@ TEST(LineList, ViewsSplitAsLinesDo) {
   const std::string cases[] = {
       "",         "a",          "a\r\n", "a\r\nb",       "a\rb\r\n", "\r\n",    "\r\n\r\n",
       "a\nb\r\n", "a\r\r\nb\r", "\r",    "x\r\n\r\ny\n", "\n",       "a\r\n\n",
+      "a\n",      "a\nb",       "\r\r",
   };
   for (const std::string& bytes : cases) {
     SCOPED_TRACE(testing::PrintToString(bytes));
