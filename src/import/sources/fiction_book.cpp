@@ -172,6 +172,9 @@ SourceOutcome ReadFictionBook(std::string bytes, Dialogues& out) {
     }
   }
   if (!main) return SourceOutcome::Wrong("the book has no body");
+  // No reply has more characters than the bytes its text takes in the document, and every
+  // paragraph takes at least seven ("<p></p>") besides.
+  out.Reserve(bytes.size(), bytes.size() / 7);
   BookReader reader(out);
   ReadBody(main, reader, done.decision.loss);
   return done;
