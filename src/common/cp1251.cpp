@@ -299,6 +299,13 @@ Utf8Evidence WeighUtf8(std::string_view s) {
         ++i;
         continue;
       }
+      // A high byte not followed by a continuation byte starts no character: most of those in
+      // Windows-1251 text, told apart without decoding.
+      if (i + 1 == n || (static_cast<unsigned char>(s[i + 1]) & 0xC0) != 0x80) {
+        ++evidence.badBytes;
+        ++i;
+        continue;
+      }
       char32_t cp;
       const size_t len = DecodeUtf8(s, i, cp);
       if (len == 0) {
