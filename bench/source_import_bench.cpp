@@ -115,6 +115,15 @@ std::string Book(size_t bytes) {
   return xml + "</body>\n</FictionBook>\n";
 }
 
+// The same kind of book in Windows-1251, as its declaration says, of about `bytes`.
+std::string Cp1251Book(size_t bytes) {
+  const std::string sample = Book(1 << 20);
+  const double shrink = static_cast<double>(pvx::Utf8ToCp1251(sample).size()) / sample.size();
+  std::string xml = pvx::Utf8ToCp1251(Book(static_cast<size_t>(bytes / shrink)));
+  const std::string_view utf8 = "encoding=\"utf-8\"";
+  return xml.replace(xml.find(utf8), utf8.size(), "encoding=\"windows-1251\"");
+}
+
 // The same kind of book as plain text, its paragraphs indented and wrapped at 72 characters,
 // a long word that does not fit broken with a hyphen.
 std::string PlainBook(size_t bytes) {
@@ -276,6 +285,8 @@ bool MeasureMemory(const fs::path& dir, size_t bytes) {
   };
   const Source sources[] = {
       {"book", "book.fb2", [&] { return Book(bytes); }},
+      // Older libraries keep their books in Windows-1251, which is parsed as UTF-8.
+      {"book 1251", "book1251.fb2", [&] { return Cp1251Book(bytes); }},
       {"plain book", "book.txt", [&] { return PlainBook(bytes); }, "book"},
       {"subtitles", "film.srt", [&] { return OfSize(Subtitles, bytes); }},
       {"chat", "result.json", [&] { return OfSize(Chats, bytes); }},

@@ -12,6 +12,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 namespace pvx {
 namespace {
@@ -190,29 +191,49 @@ std::string Utf8ToCp1251(std::string_view utf8, ConversionLoss& loss) {
   return out;
 }
 
-std::string Cp1251ToUtf8(std::string_view text) {
-  thread_local Converter converter("UTF-8", "WINDOWS-1251");
-  std::string out;
-  out.reserve(text.size() * 2);
-  size_t pos = 0;
-  while (pos < text.size()) {
-    std::string piece;
-    if (converter.Convert(text.substr(pos), piece)) {
-      out += piece;
-      break;
+namespace {
+
+// The UTF-8 of every byte of the code page, taken from iconv once: a single-byte code page
+// converts byte by byte, so a table gives the same text without a buffer between, and the
+// result can be sized exactly before it is written (a book's text is converted whole).
+struct Utf8Table {
+  std::array<std::array<char, 3>, 256> bytes{};
+  std::array<unsigned char, 256> length{};
+  Utf8Table() {
+    Converter converter("UTF-8", "WINDOWS-1251");
+    for (int b = 0; b < 256; ++b) {
+      const char in = static_cast<char>(b);
+      std::string utf8;
+      // The one byte the code page leaves undefined (0x98): the replacement character.
+      if (!converter.Convert(std::string_view(&in, 1), utf8) || utf8.empty() || utf8.size() > 3) {
+        utf8 = "\xEF\xBF\xBD";
+      }
+      std::copy(utf8.begin(), utf8.end(), bytes[b].begin());
+      length[b] = static_cast<unsigned char>(utf8.size());
     }
-    // The one byte the code page leaves undefined (0x98) and the like: the replacement character.
-    size_t done = 0;
-    for (size_t k = 0; k < piece.size();) {
-      char32_t cp;
-      size_t len = DecodeUtf8(piece, k, cp);
-      k += len ? len : 1;
-      ++done;
-    }
-    out += piece;
-    out += "\xEF\xBF\xBD";
-    pos += done + 1;
   }
+};
+
+const Utf8Table& Utf8Of() {
+  static const Utf8Table table;
+  return table;
+}
+
+}  // namespace
+
+std::string Cp1251ToUtf8(std::string_view text) {
+  const Utf8Table& table = Utf8Of();
+  size_t size = 0;
+  for (char c : text) size += table.length[static_cast<unsigned char>(c)];
+  // Every character is copied as three bytes, so two more give the last one its room.
+  std::string out(size + 2, '\0');
+  char* to = out.data();
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    std::memcpy(to, table.bytes[b].data(), 3);
+    to += table.length[b];
+  }
+  out.resize(size);
   return out;
 }
 
@@ -275,6 +296,13 @@ Utf8Evidence WeighUtf8(std::string_view s) {
     const size_t stop = std::min(n, i + 16);
     while (i < stop) {
       if (static_cast<unsigned char>(s[i]) < 0x80) {
+        ++i;
+        continue;
+      }
+      // A high byte not followed by a continuation byte starts no character: most of those in
+      // Windows-1251 text, told apart without decoding.
+      if (i + 1 == n || (static_cast<unsigned char>(s[i + 1]) & 0xC0) != 0x80) {
+        ++evidence.badBytes;
         ++i;
         continue;
       }

@@ -29,8 +29,12 @@ class CaseBlindTable {
   // The number stored for `text`, or kNone. `textOf(number)` gives the text of a stored number.
   template <typename TextOf>
   uint32_t Find(std::string_view text, TextOf textOf) const {
+    return Find(text, Hash(text), textOf);
+  }
+  // The same with the text's Hash, for a caller that looks one text up more than once.
+  template <typename TextOf>
+  uint32_t Find(std::string_view text, uint32_t hash, TextOf textOf) const {
     if (slots_.empty()) return kNone;
-    const uint32_t hash = Hash(text);
     for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
       const Slot& s = slots_[i];
       if (s.number == kNone) return kNone;
@@ -42,8 +46,11 @@ class CaseBlindTable {
   // given a number before the next call.
   template <typename TextOf>
   uint32_t& Put(std::string_view text, TextOf textOf) {
+    return Put(text, Hash(text), textOf);
+  }
+  template <typename TextOf>
+  uint32_t& Put(std::string_view text, uint32_t hash, TextOf textOf) {
     if ((count_ + 1) * 2 > slots_.size()) Grow();
-    const uint32_t hash = Hash(text);
     for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
       Slot& s = slots_[i];
       if (s.number == kNone) {

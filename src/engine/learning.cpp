@@ -5,6 +5,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "engine/case_blind_table.h"
 #include "engine/keyword_line.h"
 #include "engine/phrase.h"
 
@@ -257,14 +258,15 @@ namespace {
 // or of the reply appended. A second pass finds the sentence that the first one found or
 // added, `previous`, as nothing changes the sentences in between; a reply holding a CR is
 // split in between, so it is looked up again.
-size_t SentenceStep(WorkingBase& base, bool compare, std::string_view reply, size_t previous) {
+size_t SentenceStep(WorkingBase& base, bool compare, std::string_view reply, uint32_t hash,
+                    size_t previous) {
   size_t id = 0;
   if (compare) {
     id = previous != 0 && reply.find('\r') == std::string_view::npos
              ? previous
-             : base.LastEqualSentence(reply);
+             : base.LastEqualSentence(reply, hash);
   }
-  return id != 0 ? id : base.AppendSentence(reply);
+  return id != 0 ? id : base.AppendSentence(reply, hash);
 }
 
 // The keyword step: files `id` in the first line of `word` that holds an id, or appends a
@@ -292,9 +294,11 @@ void FileReply(WorkingBase& base, bool compare, std::string_view reply,
                std::span<const std::string_view> words) {
   bool linked = false;
   size_t id = 0;
+  // The reply is hashed once for every lookup and append of it.
+  const uint32_t hash = CaseBlindTable::Hash(reply);
   for (const std::string_view word : words) {
     base.BeginPass();
-    id = SentenceStep(base, compare, reply, id);
+    id = SentenceStep(base, compare, reply, hash, id);
     KeywordStep(base, word, id, linked);
   }
 }

@@ -213,7 +213,11 @@ void WorkingBase::BuildSentenceIndex() const {
 }
 
 void WorkingBase::IndexSentence(size_t index) const {
-  sentenceIndex_.Put(Sentence(index), [this](uint32_t i) { return Sentence(i); }) =
+  IndexSentence(index, CaseBlindTable::Hash(Sentence(index)));
+}
+
+void WorkingBase::IndexSentence(size_t index, uint32_t hash) const {
+  sentenceIndex_.Put(Sentence(index), hash, [this](uint32_t i) { return Sentence(i); }) =
       static_cast<uint32_t>(index);
 }
 
@@ -249,9 +253,14 @@ void WorkingBase::BeginPass() {
 }
 
 size_t WorkingBase::LastEqualSentence(std::string_view text) const {
+  return LastEqualSentence(text, CaseBlindTable::Hash(text));
+}
+
+size_t WorkingBase::LastEqualSentence(std::string_view text, uint32_t hash) const {
   if (indexed_) {
     if (!sentencesIndexed_) BuildSentenceIndex();
-    const uint32_t found = sentenceIndex_.Find(text, [this](uint32_t i) { return Sentence(i); });
+    const uint32_t found =
+        sentenceIndex_.Find(text, hash, [this](uint32_t i) { return Sentence(i); });
     return found == CaseBlindTable::kNone ? 0 : size_t{found} + 1;
   }
   for (size_t i = SentenceCount(); i > 0; --i) {
@@ -262,9 +271,13 @@ size_t WorkingBase::LastEqualSentence(std::string_view text) const {
 }
 
 size_t WorkingBase::AppendSentence(std::string_view text) {
+  return AppendSentence(text, CaseBlindTable::Hash(text));
+}
+
+size_t WorkingBase::AppendSentence(std::string_view text, uint32_t hash) {
   AddSentence(text);
   rawLast_ = text.find('\r') != std::string_view::npos;
-  if (sentencesIndexed_ && !rawLast_) IndexSentence(SentenceCount() - 1);
+  if (sentencesIndexed_ && !rawLast_) IndexSentence(SentenceCount() - 1, hash);
   return SentenceCount();
 }
 

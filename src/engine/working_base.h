@@ -83,11 +83,15 @@ class WorkingBase {
   // The id (line number from 1) of the last sentence equal to `text` regardless of letter
   // case, or 0 when there is none.
   size_t LastEqualSentence(std::string_view text) const;
+  // The same with the text's CaseBlindTable::Hash, which a learning step computes once for
+  // both the lookup and the append.
+  size_t LastEqualSentence(std::string_view text, uint32_t hash) const;
 
   // Appends `text` as the new last sentence and returns its id. A text holding a CR is kept
   // whole, as the file is written; the next BeginPass splits it into the lines the file reads
   // back as.
   size_t AppendSentence(std::string_view text);
+  size_t AppendSentence(std::string_view text, uint32_t hash);
 
   // The index (from 0) of the first keyword line at or after `from` whose keyword (the text
   // before its first ">") equals `word` regardless of letter case; npos when there is none.
@@ -146,6 +150,7 @@ class WorkingBase {
   void PackSentences(std::string& bytes);
   void AddSentence(std::string_view line);
   void IndexSentence(size_t index) const;
+  void IndexSentence(size_t index, uint32_t hash) const;
   void IndexKeywordLine(size_t index);
   void BuildSentenceIndex() const;
   // Builds the directory anew from the keyword lines.

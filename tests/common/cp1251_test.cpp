@@ -30,6 +30,7 @@ TEST(Cp1251Test, CharactersOutsideTheCodePageBecomeQuestionMarks) {
                          "b"),
             "a?b");
   EXPECT_EQ(Cp1251ToUtf8("\x98"), "\xEF\xBF\xBD");
+  EXPECT_EQ(Cp1251ToUtf8("a\x98" "b"), "a\xEF\xBF\xBD" "b");
 }
 
 TEST(Cp1251Test, LetterCaseCoversLatinAndCyrillic) {

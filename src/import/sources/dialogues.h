@@ -48,6 +48,13 @@ class Dialogues {
   Mark Here() const { return {text_.size(), ends_.size(), starts_.size(), open_}; }
   void BackTo(const Mark& mark);
 
+  // Room for `characters` more characters in at most `replies` more replies, so that nothing is
+  // moved while it grows (a move holds it twice); room not written takes no memory.
+  void Reserve(size_t characters, size_t replies) {
+    text_.reserve(text_.size() + characters);
+    ends_.reserve(ends_.size() + replies);
+  }
+
   // Called with the count of replies after every reply added, to show the reading's progress.
   std::function<void(size_t replies)> onReply;
 

@@ -46,16 +46,20 @@ std::string DeclaredEncoding(std::string_view bytes) {
 }
 
 // The text of a paragraph and its inline markup, in document order, without note references.
+// An element's value is the text that opens it, as the book is parsed.
 std::string TextOf(const pugi::xml_node& paragraph) {
-  std::string text;
+  std::string text = paragraph.value();
   pugi::xml_node node = paragraph.first_child();
   while (node) {
     const bool note = Named(node, "a") && std::strcmp(node.attribute("type").value(), "note") == 0;
     if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
       text += node.value();
-    } else if (node.first_child() && !note) {
-      node = node.first_child();
-      continue;
+    } else if (node.type() == pugi::node_element && !note) {
+      text += node.value();
+      if (node.first_child()) {
+        node = node.first_child();
+        continue;
+      }
     }
     // On to the next node, climbing out of the elements that are done; never past the
     // paragraph. Deep nesting is walked without recursion.
@@ -144,8 +148,11 @@ SourceOutcome ReadFictionBook(std::string bytes, Dialogues& out) {
   SourceOutcome done;
   const pugi::xml_encoding encoding = DecideBookEncoding(bytes, declared, done.decision);
   pugi::xml_document document;
+  // The text that opens an element is kept as its value rather than in a node of its own: most
+  // paragraphs hold nothing else, and a book's nodes take more memory than its text.
   const pugi::xml_parse_result parsed = document.load_buffer_inplace(
-      bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata, encoding);
+      bytes.data(), bytes.size(),
+      pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_embed_pcdata, encoding);
   if (!parsed) {
     return SourceOutcome::Wrong(std::string("it is not well-formed XML (") + parsed.description() +
                                 " at byte " + std::to_string(parsed.offset) + ")");
@@ -165,6 +172,9 @@ SourceOutcome ReadFictionBook(std::string bytes, Dialogues& out) {
     }
   }
   if (!main) return SourceOutcome::Wrong("the book has no body");
+  // No reply has more characters than the bytes its text takes in the document, and every
+  // paragraph takes at least seven ("<p></p>") besides.
+  out.Reserve(bytes.size(), bytes.size() / 7);
   BookReader reader(out);
   ReadBody(main, reader, done.decision.loss);
   return done;

@@ -343,6 +343,21 @@ TEST(FictionBook, DeepNestingIsReadWithoutRecursion) {
   EXPECT_EQ(ListOf(d), DialogueList({{"Глубоко.", "Очень глубоко."}}));
 }
 
+// Text is read wherever it stands in a paragraph: before, inside and after inline markup, in
+// CDATA, and in a paragraph that opens with markup; a note's reference is left out.
+TEST(FictionBook, TextAroundInlineMarkup) {
+  const std::string book =
+      "<FictionBook><body><section>"
+      "<p><strong>— Кто</strong> <emphasis>там<a type=\"note\">[<emphasis>2</emphasis>]</a>"
+      "</emphasis>?</p>"
+      "<p>— <![CDATA[Это]]> я<a type=\"note\">[3]</a>, <emphasis><strong>открой</strong>"
+      "</emphasis>.</p>"
+      "</section></body></FictionBook>";
+  Dialogues d;
+  ASSERT_TRUE(ReadFictionBook(book, d).Ok());
+  EXPECT_EQ(ListOf(d), DialogueList({{"Кто там?", "Это я, открой."}}));
+}
+
 // The distinct replies of a book, in the order they first come.
 std::vector<std::string> DistinctReplies(const Dialogues& d) {
   std::vector<std::string> replies;
