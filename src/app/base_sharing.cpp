@@ -131,7 +131,7 @@ MergeReport MergeIntoBase(const fs::path& folder, const CheckedBase& from,
 std::string BaseNameOfFolder(const fs::path& folder) {
   fs::path name = folder.filename();
   if (name.empty()) name = folder.parent_path().filename();  // "BaseX/"
-  const std::string text = name.string();
+  std::string text = name.string();
   if (text.size() > kBasePrefix.size() &&
       EqualNoCase1251(std::string_view(text).substr(0, kBasePrefix.size()), kBasePrefix)) {
     return text.substr(kBasePrefix.size());

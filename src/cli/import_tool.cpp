@@ -220,7 +220,7 @@ std::optional<Options> ReadArguments(const std::vector<std::string>& args, const
 // read by the import).
 bool EndsLinesWithLf(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
-  std::string head(64 * 1024, '\0');
+  std::string head(size_t{64} << 10, '\0');
   in.read(head.data(), static_cast<std::streamsize>(head.size()));
   head.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
   return HasLfLineEnds(head);

@@ -76,7 +76,7 @@ bool TakePath(std::string_view text, size_t& pos, std::string_view& out) {
 // now, and temporary files of our naming beside them. A record that names anything else, or
 // that is not a record this program writes, is not followed.
 
-constexpr size_t kMostRecordBytes = 64 * 1024;  // ours are a few hundred bytes
+constexpr size_t kMostRecordBytes = size_t{64} << 10;  // ours are a few hundred bytes
 constexpr size_t kMostEntries = 64;
 
 bool IsOwn(OwnNames own, std::string_view name) {

@@ -45,7 +45,7 @@ void CountHighBytes(std::string_view bytes, size_t from, size_t to, size_t high[
 // tenth of all pairs: most texts show that within their first fifth.
 bool LooksLikeUtf16(std::string_view bytes, bool* bigEndian) {
   if (bytes.size() < 2 || bytes.size() % 2 != 0) return false;
-  constexpr size_t kBlock = 64 * 1024;
+  constexpr size_t kBlock = size_t{64} << 10;
   const size_t pairs = bytes.size() / 2;
   size_t high[2] = {0, 0};  // pairs whose first or second byte is 0 or 4
   for (size_t at = 0; at < bytes.size();) {
@@ -62,7 +62,7 @@ bool LooksLikeUtf16(std::string_view bytes, bool* bigEndian) {
 // Whether the text is valid UTF-8, asked first of its beginning: a text in a single-byte code
 // page fails there, and the whole need not be read.
 bool IsValidUtf8Fast(std::string_view text) {
-  constexpr size_t kFirst = 64 * 1024;
+  constexpr size_t kFirst = size_t{64} << 10;
   if (text.size() > kFirst) {
     size_t cut = kFirst;  // not inside a character
     while (cut > kFirst - 4 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;

@@ -244,7 +244,9 @@ SourceOutcome ReadZippedFictionBook(std::string_view archive, Dialogues& out) {
     // that is unpacked.
     if (const std::string why = ArchiveEntryRefusal(stat.comp_size, stat.size, kInputLimit);
         !why.empty()) {
-      return SourceOutcome::Wrong(where + " is refused: " + why,
+      std::string refused = where + " is refused: ";
+      refused += why;
+      return SourceOutcome::Wrong(std::move(refused),
                                   stat.size > kInputLimit ? text::kZipTooLarge : text::kZipBomb);
     }
     const std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(
