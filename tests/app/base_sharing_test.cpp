@@ -26,7 +26,7 @@ using test::TempFolder;
 using test::W1251;
 
 using test::ToolRun;
-constexpr auto Tool = test::BaseTool;
+ToolRun Tool(const std::vector<std::string>& args) { return test::BaseTool(args); }
 
 // Every entry below `root`, hidden ones and links included, as relative paths.
 std::set<std::string> Tree(const fs::path& root) {
