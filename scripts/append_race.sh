@@ -118,7 +118,9 @@ for f in SentList.dat WordList.dat; do
     exit 1
   fi
 done
-leftovers=$(find "$work/base" -mindepth 1 ! -name SentList.dat ! -name WordList.dat)
+# An append keeps the base as it was in the staging copies SentList.bk1 and WordList.bk1.
+leftovers=$(find "$work/base" -mindepth 1 ! -name SentList.dat ! -name WordList.dat \
+              ! -name SentList.bk1 ! -name WordList.bk1)
 if [ -n "$leftovers" ]; then
   echo "append_race: files left in the base folder: $leftovers" >&2
   exit 1

@@ -144,7 +144,8 @@ TEST_F(ImportToolHardening, WhatKilledRunsLeftGoesWithTheNextRun) {
     inBase.push_back(e.path().filename().string());
   }
   std::sort(inBase.begin(), inBase.end());
-  EXPECT_EQ(inBase, (std::vector<std::string>{"SentList.dat", "WordList.dat"}));
+  EXPECT_EQ(inBase, (std::vector<std::string>{"SentList.bk1", "SentList.dat", "WordList.bk1",
+                                              "WordList.dat"}));
   ASSERT_EQ(New(dir / "BaseNew").status, 0);
   EXPECT_FALSE(dir.Exists(".pvx-new-00000000000000bb"));
 }

@@ -87,7 +87,11 @@ std::vector<std::string> Leftovers(const fs::path& app) {
     if (IsBaseFolder(entry)) {
       for (const auto& inner : fs::directory_iterator(entry.path())) {
         const std::string file = inner.path().filename().string();
-        if (file != "SentList.dat" && file != "WordList.dat") extra.push_back(name + "/" + file);
+        // An append by the tool or a merge keeps the base as it was in staging copies there.
+        if (file != "SentList.dat" && file != "WordList.dat" && file != "SentList.bk1" &&
+            file != "WordList.bk1") {
+          extra.push_back(name + "/" + file);
+        }
       }
       continue;
     }
