@@ -12,6 +12,7 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "base/places.h"
@@ -210,7 +211,10 @@ ShipOutcome ReadFolder(const fs::path& source, ShippedBase& out) {
       const std::string name = it->path().filename().string();
       const int which = BaseFileOf(name);
       if (which >= 0) {
-        found.push_back({which, prefix, prefix.empty() ? name : prefix + '/' + name, 0});
+        std::string path = prefix;
+        if (!path.empty()) path += '/';
+        path += name;
+        found.push_back({which, prefix, std::move(path), 0});
       } else if (prefix.empty() && it->is_directory(ec) && !it->is_symlink(ec)) {
         found.push_back({-1, name, {}, 0});  // a folder to look into below
       }

@@ -86,7 +86,8 @@ void AppendId(std::string& out, uint32_t id) {
 
 }  // namespace
 
-MergeCounts MergeBases(BaseBytes into, BaseBytes from, FilePieces& sentOut, FilePieces& wordOut) {
+MergeCounts MergeBases(const BaseBytes& into, const BaseBytes& from, FilePieces& sentOut,
+                       FilePieces& wordOut) {
   return MergeBases(into, {ViewLines(into.sentences), ViewLines(into.keywords)}, from, sentOut,
                     wordOut);
 }

@@ -43,7 +43,8 @@ struct MergeCounts {
 // (they must outlive the pieces). Merging a base with itself changes nothing. Each base has
 // fewer than 2^32 sentences and the other base's sentence list is smaller than 4 GiB (a shared
 // base is read up to 1 GiB).
-MergeCounts MergeBases(BaseBytes into, BaseBytes from, FilePieces& sentOut, FilePieces& wordOut);
+MergeCounts MergeBases(const BaseBytes& into, const BaseBytes& from, FilePieces& sentOut,
+                       FilePieces& wordOut);
 // The same with the receiving base's lines, as ViewLines gives them; they are let go as soon as
 // they have served.
 MergeCounts MergeBases(BaseBytes into, BaseLines intoLines, BaseBytes from, FilePieces& sentOut,
