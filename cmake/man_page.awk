@@ -1,5 +1,5 @@
-# Turns the parts of README.md marked for a manual page into that page (roff, section 1), so
-# that the README's text and tables are the one source of the page. A part starts with the line
+# Turns the passages of README.md marked for a manual page into that page (roff, section 1), so
+# that the README's text and tables are the one source of the page. A passage starts with the line
 # "<!-- man PAGE -->" and ends with "<!-- end man -->"; a page may have several. In them:
 # indented lines are code (the first code block is the synopsis, written before the text that
 # comes earlier; "build/" is taken off),
@@ -10,7 +10,7 @@
 #   awk -v page=parlovex-base -v summary="..." -v version=1.0 -f man_page.awk README.md
 #
 # With -v mode=words it writes instead, one a line, the options ("--name") named in the page's
-# parts and the commands that its synopsis lines give ("parlovex-base WORD BASE_FOLDER"), so
+# passages and the commands that its synopsis lines give ("parlovex-base WORD BASE_FOLDER"), so
 # that a test can hold them against the program's --help.
 
 # The synopsis and the description are gathered apart and written at the end.

@@ -1,4 +1,4 @@
-# Writes the manual page PAGE (section 1) to OUT and its gzipped copy to OUT.gz, from the parts
+# Writes the manual page PAGE (section 1) to OUT and its gzipped copy to OUT.gz, from the passages
 # of README marked for it (cmake/man_page.awk). AWK and GZIP are the programs; SUMMARY is the
 # page's one-line description and VERSION the program's version.
 get_filename_component(_pvx_folder ${OUT} DIRECTORY)

@@ -10,7 +10,7 @@ foreach(_pvx_program parlovex parlovex-import parlovex-base)
   endif()
 endforeach()
 
-# Manual pages (section 1), made from the parts of README.md marked for them, so that the
+# Manual pages (section 1), made from the passages of README.md marked for them, so that the
 # README stays their one source.
 find_program(PVX_AWK NAMES awk mawk gawk REQUIRED)
 find_program(PVX_GZIP gzip REQUIRED)
