@@ -35,7 +35,7 @@ std::optional<std::filesystem::path> UserDataFolder(const char* xdgDataHome, con
 // folder must be one that this process may write.
 ApplicationFolderChoice ChooseApplicationFolder(const std::filesystem::path& programFolder,
                                                 const std::optional<std::filesystem::path>& dataFolder,
-                                                Env& env = Env::Default());
+                                                Env& env);
 
 // Gives the data folder `folder` its first settings file when it holds none: a copy of the
 // first seed container that came with the program in `programFolder`, beside it or in its
@@ -43,6 +43,6 @@ ApplicationFolderChoice ChooseApplicationFolder(const std::filesystem::path& pro
 // of a box when the copy fails (Windows-1251), else empty. Run while the folder is locked.
 std::string SeedApplicationFolder(const std::filesystem::path& folder,
                                   const std::filesystem::path& programFolder,
-                                  Env& env = Env::Default());
+                                  Env& env);
 
 }  // namespace pvx

@@ -34,7 +34,7 @@ ShipOutcome TakeShippedBase(const std::filesystem::path& source, CheckedBase& ou
 // Makes the new base folder `folder` holding the base, whole or not at all; an existing entry
 // of that name is FolderExists.
 FsError AddNewBase(const CheckedBase& base, const std::filesystem::path& folder,
-                   Env& env = Env::Default());
+                   Env& env);
 
 // What a merge did, or the step at which it stopped (nothing was changed then).
 struct MergeReport {
@@ -52,7 +52,7 @@ struct MergeReport {
 // (SentList.bk1, WordList.bk1) in `backupFolder`. When nothing would change, nothing is
 // written.
 MergeReport MergeIntoBase(const std::filesystem::path& folder, const CheckedBase& from,
-                          const std::filesystem::path& backupFolder, Env& env = Env::Default());
+                          const std::filesystem::path& backupFolder, Env& env);
 
 // What packing counted of the base.
 struct PackReport {
@@ -72,7 +72,7 @@ std::string PackedReadme(std::string_view nameUtf8, const PackReport& counts,
 // Writes the stored base in `folder` as the archive `archive` (SentList.dat, WordList.dat as
 // they are, and README.txt). `date` is the day shown, as "2026-12-13".
 PackReport PackBase(const std::filesystem::path& folder, const std::filesystem::path& archive,
-                    std::string_view date, Env& env = Env::Default());
+                    std::string_view date, Env& env);
 
 // Today's date as "2026-12-13", in local time.
 std::string TodayText();

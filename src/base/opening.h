@@ -30,7 +30,7 @@ FsError OpenApplicationFolder(const std::filesystem::path& folder, FolderLock& l
 // them so), and PendingChange tells that one was made and cannot be finished there: a reader
 // never sees one file old and the other new.
 FsError OpenBaseForReading(const std::filesystem::path& folder, FolderLock& lock,
-                           Env& env = Env::Default());
+                           Env& env);
 
 // Takes the lock of a stored base folder for writing, waiting up to kBaseLockWait (Locked when
 // another run still writes it then), and settles the folder. A failure to settle is returned

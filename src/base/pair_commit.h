@@ -39,7 +39,7 @@ FsError CommitPair(const PairPaths& pair, std::string_view sent, std::string_vie
                    Env& env = Env::Default());
 
 // Removes both files of the pair together.
-FsError RemovePair(const PairPaths& pair, Env& env = Env::Default());
+FsError RemovePair(const PairPaths& pair, Env& env);
 
 // What copying a pair came to: the reading of each source file, and the writing.
 struct PairCopy {
@@ -58,6 +58,6 @@ PairCopy CopyPair(const PairPaths& from, const PairPaths& to, bool removeUnread,
 // staging copies, SentList.bk1 and WordList.bk1, in `keepIn` (the folder the stored bases are
 // in). Both the import dialog and the import tool do this.
 PairCopy KeepBeforeImport(const PairPaths& stored, const std::filesystem::path& keepIn,
-                          Env& env = Env::Default());
+                          Env& env);
 
 }  // namespace pvx

@@ -56,6 +56,6 @@ ShipOutcome ReadShippedBase(const std::filesystem::path& source, ShippedBase& ou
 // README.txt with these bytes.
 ShipOutcome WriteBaseArchive(const std::filesystem::path& archive, std::string_view sentences,
                              std::string_view keywords, std::string_view readme,
-                             Env& env = Env::Default());
+                             Env& env);
 
 }  // namespace pvx

@@ -301,7 +301,7 @@ int Find(const Base& base, const std::vector<std::string>& words, const ToolVoic
 // A command whose arguments are checked; its exit status before the output is checked.
 int RunCommand(const std::vector<std::string>& args, const ToolVoice& voice, Env& env) {
   const std::string& command = args[0];
-  if (IsSharingCommand(command)) return RunSharingCommand(args, voice);
+  if (IsSharingCommand(command)) return RunSharingCommand(args, voice, env);
   Base base;
   if (!Load(args[1], base, command == "repair" || command == "forget", env, voice)) {
     return kToolFailed;

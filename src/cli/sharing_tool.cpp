@@ -66,10 +66,10 @@ bool Take(const fs::path& source, CheckedBase& base, const ToolVoice& voice) {
   return true;
 }
 
-int Add(const fs::path& source, const fs::path& folder, const ToolVoice& voice) {
+int Add(const fs::path& source, const fs::path& folder, const ToolVoice& voice, Env& env) {
   CheckedBase base;
   if (!Take(source, base, voice)) return 1;
-  if (const FsError e = AddNewBase(base, folder, Env::Default()); e != FsError::None) {
+  if (const FsError e = AddNewBase(base, folder, env); e != FsError::None) {
     voice.Say() << "cannot make the base folder " << Quoted(folder) << ": "
         << (e == FsError::FolderExists ? "it exists already" : FsErrorReason(e)) << '\n';
     return 1;
@@ -78,13 +78,13 @@ int Add(const fs::path& source, const fs::path& folder, const ToolVoice& voice) 
   return 0;
 }
 
-int Pack(const fs::path& folder, const fs::path& archive, const ToolVoice& voice) {
+int Pack(const fs::path& folder, const fs::path& archive, const ToolVoice& voice, Env& env) {
   std::error_code ec;
   if (fs::is_directory(archive, ec)) {
     voice.Say() << Quoted(archive) << " is a folder; give the archive's file name\n";
     return 1;
   }
-  const PackReport r = PackBase(folder, archive, TodayText());
+  const PackReport r = PackBase(folder, archive, TodayText(), env);
   if (r.readError != FsError::None) {
     voice.Say() << "cannot read the base in " << Quoted(folder) << ": "
         << FsErrorReason(r.readError) << '\n';
@@ -102,7 +102,7 @@ int Pack(const fs::path& folder, const fs::path& archive, const ToolVoice& voice
   return 0;
 }
 
-int Merge(const fs::path& folder, const fs::path& source, const ToolVoice& voice) {
+int Merge(const fs::path& folder, const fs::path& source, const ToolVoice& voice, Env& env) {
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
     voice.Say() << "the base folder " << Quoted(folder) << " does not exist\n";
@@ -110,7 +110,7 @@ int Merge(const fs::path& folder, const fs::path& source, const ToolVoice& voice
   }
   CheckedBase from;
   if (!Take(source, from, voice)) return 1;
-  const MergeReport r = MergeIntoBase(folder, from, folder);
+  const MergeReport r = MergeIntoBase(folder, from, folder, env);
   for (const Fault& fault : r.receivingFaults) {
     voice.Out() << Quoted(folder) << ": "
         << (fault.kind == FaultKind::BlankSentence ? kSentList : kWordList) << ':' << fault.line
@@ -158,11 +158,11 @@ bool IsSharingCommand(std::string_view command) {
   return command == "add" || command == "pack" || command == "merge";
 }
 
-int RunSharingCommand(const std::vector<std::string>& args, const ToolVoice& voice) {
+int RunSharingCommand(const std::vector<std::string>& args, const ToolVoice& voice, Env& env) {
   const std::string& command = args[0];
-  if (command == "add") return Add(args[1], args[2], voice);
-  if (command == "pack") return Pack(args[1], args[2], voice);
-  return Merge(args[1], args[2], voice);
+  if (command == "add") return Add(args[1], args[2], voice, env);
+  if (command == "pack") return Pack(args[1], args[2], voice, env);
+  return Merge(args[1], args[2], voice, env);
 }
 
 }  // namespace pvx

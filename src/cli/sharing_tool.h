@@ -10,12 +10,13 @@
 
 namespace pvx {
 
+class Env;
 class ToolVoice;
 
 bool IsSharingCommand(std::string_view command);
 
 // Runs one of them; `args` are the command and its two arguments. Returns the exit status as
 // the base tool does; the caller checks the output.
-int RunSharingCommand(const std::vector<std::string>& args, const ToolVoice& voice);
+int RunSharingCommand(const std::vector<std::string>& args, const ToolVoice& voice, Env& env);
 
 }  // namespace pvx

@@ -78,10 +78,10 @@ FsError CreateFolderWithFiles(const std::filesystem::path& folder,
 // with `leaveForeign` left where it is (to be set aside when the folder is acted on): either
 // way ForeignRecord.
 FsError RecoverFolder(const std::filesystem::path& folder, OwnNames own, bool leaveForeign,
-                      Env& env = Env::Default());
+                      Env& env);
 
 // Whether `folder` holds the record of a commit that is made and not yet all in place.
-bool CommitPending(const std::filesystem::path& folder, OwnNames own, Env& env = Env::Default());
+bool CommitPending(const std::filesystem::path& folder, OwnNames own, Env& env);
 
 // Only the staging folders of interrupted new folders in `parent`: safe in a folder whose
 // lock the caller does not hold, since a staging folder is locked while it is written.

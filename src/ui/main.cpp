@@ -49,9 +49,10 @@ int main(int argc, char** argv) {
 
   // The program's own folder, or the user's data folder when it cannot work there; a box
   // names the real cause when neither can be had.
+  pvx::Env& env = pvx::Env::Default();  // every step of the file system the program takes
   const std::filesystem::path programFolder = pvx::ExecutableFolder();
   const pvx::ApplicationFolderChoice choice = pvx::ChooseApplicationFolder(
-      programFolder, pvx::UserDataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
+      programFolder, pvx::UserDataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")), env);
   const auto failed = [](const std::string& text) {
     pvx::ui::ShowError(nullptr, pvx::ui::ToQt(text),
                        pvx::ui::ToQt(std::string(pvx::text::kTitle)));
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
   pvx::FolderLock folderLock;
   if (!pvx::ui::ClaimApplicationFolder(folder, folderLock)) return 1;
   if (!choice.own) {
-    const std::string seeded = pvx::SeedApplicationFolder(folder, programFolder);
+    const std::string seeded = pvx::SeedApplicationFolder(folder, programFolder, env);
     if (!seeded.empty()) return failed(seeded);
   }
 

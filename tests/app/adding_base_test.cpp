@@ -37,7 +37,7 @@ class AddingBaseTest : public test::CoreFixture, public ::testing::Test {
     core.State().BaseName = "Mine";
     dir.Write("friend/SentList.dat", W1251("Хорошо\r\n\r\nОтлично\r\n"));
     dir.Write("friend/WordList.dat", W1251("ДЕЛА>3-1-\r\nотлично>3-\r\n"));
-    EXPECT_EQ(PackBase(dir / "friend", dir / "Друг.zip", "2026-12-13").write.problem,
+    EXPECT_EQ(PackBase(dir / "friend", dir / "Друг.zip", "2026-12-13", Env::Default()).write.problem,
               ShipProblem::None);
   }
   FakeAddDialog dialog;

@@ -151,14 +151,14 @@ TEST(OpeningTest, AReaderSeesAWholePairWhereverAWriterStopped) {
     lock.Release();
 
     // Where it can be written, the record is settled first.
-    EXPECT_EQ(OpenBaseForReading(dir / "Base", lock), FsError::None);
+    EXPECT_EQ(OpenBaseForReading(dir / "Base", lock, Env::Default()), FsError::None);
     EXPECT_EQ(dir.Read("Base/SentList.dat"), made ? "new s" : "old s");
     EXPECT_EQ(dir.Read("Base/WordList.dat"), made ? "new w" : "old w");
     EXPECT_FALSE(dir.Exists("Base/" + std::string(kCommitRecordName)));
 
     // Readers share the lock; a writer waits for them.
     FolderLock second, writer;
-    EXPECT_EQ(OpenBaseForReading(dir / "Base", second), FsError::None);
+    EXPECT_EQ(OpenBaseForReading(dir / "Base", second, Env::Default()), FsError::None);
     EXPECT_EQ(writer.Take(dir / "Base"), FsError::Locked);
   }
 }

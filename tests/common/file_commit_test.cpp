@@ -358,11 +358,11 @@ TEST(CommitOrderTest, AMadeCommitWhoseRenamesFailIsReportedAsMadeAndCompletedLat
   const std::vector<FileChange> changes{{dir / "SentList.dat", {"s"}, false},
                                         {dir / "WordList.dat", {"w"}, false}};
   EXPECT_EQ(CommitFiles(dir.path(), changes, kOwn, env), FsError::None);
-  EXPECT_TRUE(CommitPending(dir.path(), kOwn));
-  EXPECT_EQ(RecoverFolder(dir.path(), kOwn, false), FsError::None);
+  EXPECT_TRUE(CommitPending(dir.path(), kOwn, Env::Default()));
+  EXPECT_EQ(RecoverFolder(dir.path(), kOwn, false, Env::Default()), FsError::None);
   EXPECT_EQ(dir.Read("SentList.dat"), "s");
   EXPECT_EQ(dir.Read("WordList.dat"), "w");
-  EXPECT_FALSE(CommitPending(dir.path(), kOwn));
+  EXPECT_FALSE(CommitPending(dir.path(), kOwn, Env::Default()));
 }
 
 // --- What interrupted writes leave behind.
@@ -395,7 +395,7 @@ TEST(RecoverFolderTest, RemovesWhatInterruptedWritesLeftAndNothingElse) {
   FolderLock live;
   ASSERT_EQ(live.Take(dir / ".pvx-new-99887766554433aa"), FsError::None);
 
-  EXPECT_EQ(RecoverFolder(dir.path(), kOwn, false), FsError::None);
+  EXPECT_EQ(RecoverFolder(dir.path(), kOwn, false, Env::Default()), FsError::None);
   EXPECT_EQ(Names(dir.path()),
             (std::vector<std::string>{".Base.backup", ".config.abcdef", ".notes.tmp",
                                       ".pvx-0123456789abcdef.tmp.bak", ".pvx-born-00112233445566cc",

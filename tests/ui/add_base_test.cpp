@@ -26,7 +26,7 @@ class AddBaseTest : public QObject {
     app.Started();
     app.dir.Write("friend/SentList.dat", W1251("Хорошо\r\n"));
     app.dir.Write("friend/WordList.dat", W1251("дела>1-\r\n"));
-    QVERIFY(pvx::PackBase(app.dir / "friend", app.dir / "Друг.zip", "2026-12-13").write);
+    QVERIFY(pvx::PackBase(app.dir / "friend", app.dir / "Друг.zip", "2026-12-13", pvx::Env::Default()).write);
     const QString archive = QString::fromStdString((app.dir / "Друг.zip").string());
     QStringList asked;
     pvx::ui::SetPromptHook([&](const pvx::ui::PromptRecord& r) -> QVariant {
